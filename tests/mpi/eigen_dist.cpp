@@ -1,0 +1,287 @@
+// The collective eigen-decompositions under every process count: process 0's
+// eigenpairs against their defining equations and LAPACK's serial spectrum,
+// and what every other process keeps.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "linalg/eigen.hpp"
+#include "linalg/lapack.hpp"
+#include "support/mpi_gtest.hpp"
+
+using namespace rcwa::linalg;
+using rcwa_test::my_proc;
+using rcwa_test::nprocs;
+
+namespace {
+
+// Process 0 draws the matrix; every other process holds other numbers, which
+// must neither be used nor changed.
+full_mat random_full(int n, unsigned seed) {
+    std::mt19937_64 gen(seed + 7919u * static_cast<unsigned>(my_proc()));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    full_mat a(n);
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) a(i, j) = cplx(u(gen), u(gen));
+    return a;
+}
+
+array1<cplx> random_list(int n, unsigned seed) {
+    std::mt19937_64 gen(seed + 104729u * static_cast<unsigned>(my_proc()));
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    array1<cplx> v(n);
+    for (int k = 1; k <= n; ++k) v(k) = cplx(u(gen), u(gen));
+    return v;
+}
+
+bool same(const full_mat& a, const full_mat& b) {
+    if (a.order() != b.order()) return false;
+    for (int j = 1; j <= a.order(); ++j)
+        for (int i = 1; i <= a.order(); ++i)
+            if (a(i, j) != b(i, j)) return false;
+    return true;
+}
+
+bool same(const array1<cplx>& a, const array1<cplx>& b) {
+    if (a.size() != b.size()) return false;
+    for (int k = 1; k <= a.size(); ++k)
+        if (a(k) != b(k)) return false;
+    return true;
+}
+
+double max_abs(const full_mat& a) {
+    double m = 0.0;
+    for (int j = 1; j <= a.order(); ++j)
+        for (int i = 1; i <= a.order(); ++i) m = std::max(m, std::abs(a(i, j)));
+    return m;
+}
+
+// Relative residuals of a*vr = vr*diag(w) and vl^H*a = diag(w)*vl^H.
+double right_residual(const full_mat& a, const array1<cplx>& w, const full_mat& vr) {
+    const int n = a.order();
+    double r = 0.0;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            cplx s = -vr(i, j) * w(j);
+            for (int k = 1; k <= n; ++k) s += a(i, k) * vr(k, j);
+            r = std::max(r, std::abs(s));
+        }
+    return r / (max_abs(a) * n);
+}
+
+double left_residual(const full_mat& a, const array1<cplx>& w, const full_mat& vl) {
+    const int n = a.order();
+    double r = 0.0;
+    for (int j = 1; j <= n; ++j)
+        for (int i = 1; i <= n; ++i) {
+            cplx s = -w(i) * std::conj(vl(j, i));
+            for (int k = 1; k <= n; ++k) s += std::conj(vl(k, i)) * a(k, j);
+            r = std::max(r, std::abs(s));
+        }
+    return r / (max_abs(a) * n);
+}
+
+// The spectrum by serial ZGEEVX.
+std::vector<cplx> serial_eigenvalues(const full_mat& a0) {
+    full_mat a = a0;
+    int n = a.order();
+    std::vector<cplx> w(static_cast<std::size_t>(n));
+    std::vector<cplx> vl(1);
+    std::vector<cplx> vr(1);
+    int ilo = 0;
+    int ihi = 0;
+    double abnrm = 0.0;
+    std::vector<double> scale(static_cast<std::size_t>(n));
+    std::vector<double> rce(static_cast<std::size_t>(n));
+    std::vector<double> rcv(static_cast<std::size_t>(n));
+    int lwork = 4 * n * n + 4 * n;
+    std::vector<cplx> work(static_cast<std::size_t>(lwork));
+    std::vector<double> rwork(2 * static_cast<std::size_t>(n));
+    int one = 1;
+    int info = 0;
+    zgeevx_("B", "N", "N", "N", &n, a.data(), &n, w.data(), vl.data(), &one, vr.data(), &one, &ilo, &ihi,
+            scale.data(), &abnrm, rce.data(), rcv.data(), work.data(), &lwork, rwork.data(), &info, 1, 1, 1, 1);
+    EXPECT_EQ(info, 0);
+    return w;
+}
+
+// Both sets sorted by (Re, Im) and compared entry by entry; eigenvalues of a
+// random complex matrix are well apart, so equal sets sort alike.
+double sorted_set_distance(std::vector<cplx> want, const array1<cplx>& got_list) {
+    std::vector<cplx> got(got_list.data(), got_list.data() + got_list.size());
+    if (want.size() != got.size()) return 1e300;
+    auto by_re_im = [](cplx x, cplx y) { return x.real() != y.real() ? x.real() < y.real() : x.imag() < y.imag(); };
+    std::sort(want.begin(), want.end(), by_re_im);
+    std::sort(got.begin(), got.end(), by_re_im);
+    double worst = 0.0;
+    for (std::size_t k = 0; k < got.size(); ++k) worst = std::max(worst, std::abs(want[k] - got[k]));
+    return worst;
+}
+
+bool in_calc_grid() {
+    const int np = nprocs();
+    const int nprow = std::max(1, static_cast<int>(std::sqrt(static_cast<float>(np))));
+    return my_proc() < nprow * (np / nprow);
+}
+
+class stdout_capture {
+public:
+    stdout_capture() {
+        std::fflush(stdout);
+        char name[] = "/tmp/rcwa_eigen_capture_XXXXXX";
+        fd_ = mkstemp(name);
+        path_ = name;
+        saved_ = dup(1);
+        dup2(fd_, 1);
+    }
+    std::vector<std::string> finish() {
+        std::fflush(stdout);
+        dup2(saved_, 1);
+        close(saved_);
+        close(fd_);
+        std::ifstream in(path_);
+        std::vector<std::string> lines;
+        for (std::string line; std::getline(in, line);) lines.push_back(line);
+        std::remove(path_.c_str());
+        return lines;
+    }
+
+private:
+    int fd_ = -1;
+    int saved_ = -1;
+    std::string path_;
+};
+
+}  // namespace
+
+TEST(EigenDist, EigenpairsOnProcessZeroOthersKeepTheirs) {
+    for (int n : {50, 120, 250}) {
+        const full_mat a0 = random_full(n, 11u + static_cast<unsigned>(n));
+        const full_mat a = a0;
+        const array1<cplx> w0 = random_list(n, 3u);
+        const array1<cplx> gam0 = random_list(n, 5u);
+        const full_mat vl0 = random_full(n, 17u);
+        const full_mat vr0 = random_full(n, 19u);
+        array1<cplx> w = w0;
+        array1<cplx> gam = gam0;
+        full_mat vl = vl0;
+        full_mat vr = vr0;
+        int info = 4711;
+
+        stdout_capture cap;
+        eigen_dist(n, 90, 0.0, a, w, gam, vl, vr, info);
+        EXPECT_TRUE(cap.finish().empty()) << "eigen_dist printed something";
+
+        EXPECT_TRUE(same(a, a0)) << "a changed, n=" << n;
+        for (int k = 1; k <= n; ++k) EXPECT_EQ(gam(k), gam_rule_a(w(k), 0.0));
+        if (my_proc() == 0) {
+            EXPECT_EQ(info, 0);
+            EXPECT_LT(right_residual(a0, w, vr), 1e-14) << "n=" << n;
+            EXPECT_LT(left_residual(a0, w, vl), 1e-14) << "n=" << n;
+            EXPECT_LT(sorted_set_distance(serial_eigenvalues(a0), w), 1e-11) << "n=" << n;
+        } else {
+            EXPECT_TRUE(same(w, w0));
+            EXPECT_TRUE(same(vl, vl0));
+            EXPECT_TRUE(same(vr, vr0));
+            if (in_calc_grid())
+                EXPECT_EQ(info, 0);  // the status of the distributed QR step
+            else
+                EXPECT_EQ(info, 4711);
+        }
+    }
+}
+
+TEST(EigenDist, SmallOrdersAndSmallBlocks) {
+    // Orders below the block size lie on process 0 alone; block sizes below
+    // what the QR step accepts are raised.
+    struct c {
+        int n;
+        int nb;
+    };
+    for (const c t : {c{1, 90}, c{2, 90}, c{4, 90}, c{7, 2}, c{60, 4}, c{33, 6}}) {
+        const full_mat a = random_full(t.n, 101u + static_cast<unsigned>(t.n));
+        array1<cplx> w(t.n);
+        array1<cplx> gam(t.n);
+        full_mat vl(t.n);
+        full_mat vr(t.n);
+        int info = 0;
+        eigen_dist(t.n, t.nb, 0.0, a, w, gam, vl, vr, info);
+        if (my_proc() == 0) {
+            EXPECT_EQ(info, 0) << "n=" << t.n << " nb=" << t.nb;
+            EXPECT_LT(right_residual(a, w, vr), 1e-14) << "n=" << t.n << " nb=" << t.nb;
+            EXPECT_LT(left_residual(a, w, vl), 1e-14) << "n=" << t.n << " nb=" << t.nb;
+        }
+    }
+}
+
+TEST(EigenDist, DiagonalMatrix) {
+    const int n = 130;  // more than one block of 90
+    full_mat a(n);
+    for (int i = 1; i <= n; ++i) a(i, i) = cplx(i, (i % 3) - 1.0);
+    array1<cplx> w(n);
+    array1<cplx> gam(n);
+    full_mat vl(n);
+    full_mat vr(n);
+    int info = 0;
+    eigen_dist(n, 90, 0.0, a, w, gam, vl, vr, info);
+    if (my_proc() == 0) {
+        double dw = 0.0;
+        double dv = 0.0;
+        for (int k = 1; k <= n; ++k) {
+            dw = std::max(dw, std::abs(w(k) - a(k, k)));
+            for (int i = 1; i <= n; ++i) {
+                const double want = i == k ? 1.0 : 0.0;
+                dv = std::max({dv, std::abs(vr(i, k) - want), std::abs(vl(i, k) - want)});
+            }
+        }
+        EXPECT_LT(dw, 1e-13);
+        EXPECT_LT(dv, 1e-13);
+    }
+}
+
+TEST(EigenHsein, VectorsForEigenvaluesOfEigenDist) {
+    const int n = 70;
+    const full_mat a0 = random_full(n, 77u);
+    array1<cplx> w(n);
+    array1<cplx> gam(n);
+    full_mat vl(n);
+    full_mat vr(n);
+    int info = 0;
+    eigen_dist(n, 90, 0.0, a0, w, gam, vl, vr, info);
+
+    full_mat a = a0;
+    const array1<cplx> gam0 = random_list(n, 23u);
+    array1<cplx> gam2 = gam0;
+    full_mat vr2 = random_full(n, 29u);
+    stdout_capture cap;
+    eigen_hsein(n, a, 0.0, gam2, w, vr2);
+    const auto lines = cap.finish();
+
+    if (my_proc() == 0) {
+        EXPECT_LT(right_residual(a0, w, vr2), 1e-13);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].rfind("TIME for Hessenberg effi: ", 0), 0u) << lines[0];
+        EXPECT_EQ(lines[1].rfind("TIME for Schur: ", 0), 0u) << lines[1];
+    } else {
+        EXPECT_TRUE(lines.empty());
+        EXPECT_TRUE(same(a, a0));
+        // Every process starts from the identity; only process 0's is replaced.
+        full_mat ident(n);
+        for (int i = 1; i <= n; ++i) ident(i, i) = 1.0;
+        EXPECT_TRUE(same(vr2, ident));
+    }
+    if (in_calc_grid()) {
+        for (int k = 1; k <= n; ++k) EXPECT_EQ(gam2(k), gam_rule_b(w(k), 0.0));
+    } else {
+        EXPECT_TRUE(same(gam2, gam0));
+    }
+}
+
+int main(int argc, char** argv) { return rcwa_test::run_mpi_gtest(argc, argv); }
