@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "support/grating_support.hpp"
 #include "support/run_support.hpp"
+#include "support/text_check.hpp"
 
 namespace rcwa::test {
 namespace {
@@ -544,6 +546,7 @@ struct setting {
     int iomax;
     double trunc_shape;
     double grid_angle = 0.0;  // degrees; not 0: an oblique lattice
+    double n_sub = 1.5;
 };
 
 struct agreement_case {
@@ -553,6 +556,7 @@ struct agreement_case {
     bool mirror;   // b is a's mirror image along dy: order (i1, i2) of a is (-i1, i2) of b
     double tol;    // largest difference of any efficiency of any order
     bool blazed;   // both send more light into order (-1, 0) than into (1, 0)
+    bool born = false;  // a weak ridge: both give r_EE of orders (+-1, 0) by first-order scattering
 };
 
 // Is the point (y, z), in fractions of the periods, inside a lattice image
@@ -586,7 +590,7 @@ void run_description(table_run& t, const agreement_case& c, const description& d
     s.dz = g.dz;
     if (g.grid_angle != 0.0) s.header = "2D_Stack_";
     s.grid_angle = g.grid_angle;
-    s.n_sub = 1.5;
+    s.n_sub = g.n_sub;
     s.nlayer = static_cast<int>(dsc.layers.size());
     std::vector<std::pair<std::string, std::string>> files;
     for (std::size_t k = 0; k < dsc.layers.size(); ++k) {
@@ -606,7 +610,37 @@ void run_description(table_run& t, const agreement_case& c, const description& d
         }
     }
     if (dsc.li_off) set_li_off(s, dsc.mix_weight, g.grid_angle != 0.0);
-    run_table(t, p, s, files);
+    outctl_input o;
+    o.lproject = c.born;
+    run_table_of(t, p, s, o, {}, files, 0);
+}
+
+// A weak ridge in vacuum at normal incidence: the layer's polarisation
+// (eps - 1) E_inc, a sheet at its mid-depth, radiates into order (m, 0)
+// r_EE = i k0^2 h chi_m (e_m . e_0) / (2 kn_m), chi_m the ridge's Fourier
+// coefficient with the phase origin at the middle of the cell and e_m . e_0 =
+// sign of m (the TE direction of order m is z turned with its kt).
+void expect_born(const table_run& t, const agreement_case& c) {
+    const double pi = std::acos(-1.0), k0 = 2 * pi / c.g.lambda;
+    const drawing& w = c.a.layers[0];
+    const block& b = w.blocks[0];
+    const cplx i(0.0, 1.0), deps = w.n * w.n - 1.0;
+    const std::vector<std::string> l = lines_of(t.d.read("proj.qpr"));
+    const std::size_t k = std::find(l.begin(), l.end(), "reflection") - l.begin();
+    ASSERT_LT(k + 1, l.size());
+    int found = 0;
+    for (int q = 0; q < std::atoi(l[k + 1].c_str()); ++q) {
+        const std::vector<double> head = numbers(l.at(k + 2 + 6 * q)), r = pair_numbers(l.at(k + 4 + 6 * q));
+        const int m = static_cast<int>(head.at(0));
+        if (head.at(1) != 0.0 || std::abs(m) != 1) continue;
+        ++found;
+        const double g = 2 * pi * m / c.g.dy, kn = std::sqrt(k0 * k0 - g * g);
+        const cplx chi = deps * (std::exp(-i * g * (b.y1 - 0.5) * c.g.dy) - std::exp(-i * g * (b.y0 - 0.5) * c.g.dy)) /
+                         (-i * g * c.g.dy);
+        const cplx born = i * k0 * k0 * w.d * chi * double(m) / (2 * kn) * std::exp(i * (k0 + kn) * w.d / 2.0);
+        EXPECT_LT(std::abs(cplx(r.at(0), r.at(1)) - born), 1e-4 * std::abs(born)) << "order " << m;
+    }
+    EXPECT_EQ(found, 2);
 }
 
 std::ostream& operator<<(std::ostream& os, const agreement_case& c) { return os << c.name; }
@@ -657,6 +691,10 @@ const std::vector<kind> stair_patches(3, kind::patches), stair_pixels(3, kind::p
 // two positions or mirrored; the sampling error of a 256 by 256 grid for one
 // layer, and for two layers of which one is sampled a quarter sample off.
 constexpr double exact = 2e-9, sampled = 1e-4, sampled_pair = 3e-4;
+
+// Ridge edges at half samples: the pixel map's samples are the ridge itself.
+const drawing weak_ridge = {1.0, 1.001, {{25.5 / desc_m, 102.5 / desc_m, -1.0, 2.0}}, 0.0005};
+const setting born_light = {1.0, 1.0, 0.6, 0.0, 0.0, 2, 0.0, 0.0, 1.0};
 
 const setting l_cell = {0.8, 0.7, 0.6, 8.0, 20.0, 2, 0.0}, l_cell_normal = {0.8, 0.7, 0.6, 0.0, 0.0, 2, 0.0},
               stair_cell = {2.0, 0.3, 0.6, 0.0, 0.0, 3, 0.0}, disc_cell = {0.8, 0.8, 0.6, 8.0, 20.0, 2, 0.0},
@@ -739,6 +777,8 @@ std::vector<agreement_case> agreement_cases() {
     raster_against_images("long_bar_raster10", hexagonal, long_bar, true),
     raster_against_images("tilted_square_raster9", square_cell, tilted_square, false),
     raster_against_images("tilted_square_raster10", square_cell, tilted_square, true),
+    {"weak_ridge_born", born_light, as({weak_ridge}, {kind::patches}), as({weak_ridge}, {kind::pixels}),
+     false, sampled, false, true},
     };
     const drawing ridge = {1.0, 1.45, {{0.0, 0.5, -1.0, 2.0}}, 0.4};
     add_scaled(v, "films", film_light,
@@ -768,6 +808,8 @@ TEST_P(descriptions, give_one_answer) {
             worst = std::fmax(worst, std::fmax(std::fabs(e.r[k] - f.r[k]), std::fabs(e.t[k] - f.t[k])));
     }
     EXPECT_LE(worst, c.tol);
+    if (c.born)
+        for (const table_run* t : {&a, &b}) expect_born(*t, c);
     // Lossless stacks: the size leaves the energy balance at rounding level.
     if (c.b.scale != 1.0) {
         EXPECT_LE(std::fabs(b.err_te), std::fmax(10.0 * std::fabs(a.err_te), 1e-14));
