@@ -66,7 +66,7 @@ void superstrate_of(setup& u, const std::string& material) {
     u.files.push_back({"stack.txt", "2D_Stack\n1\n1\n0\n" + material + "0\n" + nk_record(1.5) + "0\n"});
 }
 
-// Ridges of 1.45 over half of a 1 by 0.7 cell in air, 0.3 lambda thick, on 1.45.
+// Ridges of 1.45 over half of a 1 by 0.7 cell, 0.3 lambda thick, on 1.45.
 void lossless_lamellar(setup& u, double lambda, int iomax, double theta, double phi) {
     u.p = incidence(lambda, theta, phi, iomax);
     u.s.dz = 0.7;
@@ -232,16 +232,13 @@ const hostile_case cases[] = {
          u.o.lpercent = true;
      },
      1, end},
-    // A lossless lamellar grating far above its period: double precision
-    // leaves R + T short of 1 by more than the margin (with one BLAS thread
-    // 6.0e-3 and 1.0e-3 at lambda/d = 3e5, iomax 10; 8.2e-5 and 2.3e-4 at
-    // 1.277e6, iomax 2, between the margin and ten times it).
+    // A lossless grating far above its period: R + T falls short of 1 beyond
+    // the margin (one BLAS thread: by 6.0e-3 at lambda/d 3e5, iomax 10; by
+    // 2.3e-4, below ten times the margin, at 1.277e6, iomax 2).
     {"lossless_grating_far_above_period_loses_energy",
-     [](setup& u) { lossless_lamellar(u, 3e5, 10, 20.0, 30.0); }, 63,
-     "  error: results lose energy in a lossless stack"},
+     [](setup& u) { lossless_lamellar(u, 3e5, 10, 20.0, 30.0); }, 63, "  error: results lose energy in a lossless stack"},
     {"lossless_grating_loses_energy_beyond_the_margin",
-     [](setup& u) { lossless_lamellar(u, 1.277e6, 2, 0.0, 0.0); }, 63,
-     "  error: results lose energy in a lossless stack"},
+     [](setup& u) { lossless_lamellar(u, 1.277e6, 2, 0.0, 0.0); }, 63, "  error: results lose energy in a lossless stack"},
     // A lossy superstrate makes no energy balance (here about -5e-3): no stop.
     {"film_under_lossy_superstrate",
      [](setup& u) {

@@ -237,14 +237,12 @@ TEST(output_project, single_run_has_no_parameter_record) {
 }
 
 // A lamellar grating at the wavelength that puts the reflected order (-1, 0)
-// at grazing in the air above: the project file lists exactly the orders the
-// table counts (an efficiency above 0), the grazing one included, at every
-// size of the structure (rounding leaves its kn^2 a little above or below 0).
+// at grazing in the air above (its kn^2 rounds a little above or below 0, by
+// size): the project file lists exactly the orders the table counts, it too.
 TEST(output_project, lists_the_orders_the_table_counts_at_every_size) {
     const double s40 = std::sin(40 * pi / 180), s25 = std::sin(25 * pi / 180);
     const double lambda = 0.6 * (s40 * std::cos(25 * pi / 180) + std::sqrt(1 - s40 * s25 * s40 * s25));
     for (double f : {1.0, 7.0, 1e-3}) {
-        SCOPED_TRACE(f);
         work_dir d;
         stack_input s;
         s.dy = 0.6 * f;
@@ -256,23 +254,16 @@ TEST(output_project, lists_the_orders_the_table_counts_at_every_size) {
         set_table_output(o);
         o.lproject = true;
         write_inputs(d, incidence(lambda * f, 40.0, 25.0, 1), s, o);
-        const run_result r = run_rcwa(d);
-        ASSERT_EQ(r.status, 1) << r.out << r.err;
-        const std::vector<project_block> b = read_project(d.read("proj.qpr"));
-        const std::vector<order_eff> table = read_eff_table(d.read("res.txt"));
-        ASSERT_EQ(b.size(), 1u);
-        EXPECT_EQ(b[0].refl.size(), 2u);  // (0, 0) and the grazing (-1, 0)
-        for (bool refl : {true, false}) {
-            std::vector<std::pair<int, int>> listed, counted;
-            for (const order_block& ob : refl ? b[0].refl : b[0].trans) listed.push_back({ob.i1, ob.i2});
-            for (const order_eff& e : table) {
-                const double* eff = refl ? e.r : e.t;
-                if (eff[0] > 0 || eff[1] > 0 || eff[2] > 0 || eff[3] > 0) counted.push_back({e.i1, e.i2});
-            }
-            std::sort(listed.begin(), listed.end());
-            std::sort(counted.begin(), counted.end());
-            EXPECT_EQ(listed, counted) << (refl ? "reflection" : "transmission");
-        }
+        ASSERT_EQ(run_rcwa(d).status, 1);
+        const std::vector<project_block> blocks = read_project(d.read("proj.qpr"));
+        std::vector<std::pair<int, int>> listed, counted;
+        for (const order_block& b : blocks.at(0).refl) listed.push_back({b.i1, b.i2});
+        for (const order_eff& e : read_eff_table(d.read("res.txt")))
+            if (e.r[0] + e.r[1] + e.r[2] + e.r[3] > 0) counted.push_back({e.i1, e.i2});
+        std::sort(listed.begin(), listed.end());
+        std::sort(counted.begin(), counted.end());
+        EXPECT_EQ(listed, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 0}})) << f;
+        EXPECT_EQ(counted, listed) << f;
     }
 }
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "run/results.hpp"
 #include "run/stop.hpp"
@@ -116,27 +118,18 @@ TEST(run_results, evanescent_order_reflects_nothing) {
 TEST(run_results, energy_stop_at_the_margin) {
     const std::string more = "  error: results exceed the incident energy";
     const std::string less = "  error: results lose energy in a lossless stack";
-    struct row {
-        double error;
-        bool layers_lossless;
-        double k_sub;  // Im eps of the substrate
-        bool percent;
-        std::string line;  // the stop's, or "" for none
-    };
-    const row rows[] = {
-        {0.99e-4, true, 0.0, false, ""},       {1.01e-4, true, 0.0, false, less},
-        {-0.99e-4, true, 0.0, false, ""},      {-1.01e-4, true, 0.0, false, more},
-        {1.01e-4, false, 0.0, false, ""},      {1.01e-4, true, 0.1, false, ""},
-        {-1.01e-4, false, 0.1, false, more},   {1.01e-4, true, 0.0, true, less},
-    };
-    for (const row& c : rows) {
-        SCOPED_TRACE(testing::Message() << c.error << " " << c.layers_lossless << " " << c.k_sub);
+    // energy error, layers lossless, Im eps of the substrate, lpercent, the stop's line
+    const std::tuple<double, bool, double, bool, std::string> rows[] = {
+        {0.99e-4, true, 0, false, ""},  {1.01e-4, true, 0, false, less}, {-0.99e-4, true, 0, false, ""},
+        {-1.01e-4, true, 0, false, more}, {1.01e-4, false, 0, false, ""}, {1.01e-4, true, 0.1, false, ""},
+        {-1.01e-4, false, 0.1, false, more}, {1.01e-4, true, 0, true, less}};
+    for (const auto& [error, lossless, k_sub, percent, expect] : rows) {
         run_state rs = three_orders();
-        rs.setup.out.lpercent = c.percent;
-        rs.setup.media.eps_sub = cplx(4.0, c.k_sub);
-        rs.cursor.lossless = c.layers_lossless;
+        rs.setup.out.lpercent = percent;
+        rs.setup.media.eps_sub = cplx(4.0, k_sub);
+        rs.cursor.lossless = lossless;
         // The zeroth order's TE and TM transmissions (factors 1) carry 1 - error.
-        rs.stack.t_mat(2, 2) = rs.stack.t_mat(5, 5) = std::sqrt(1.0 - c.error);
+        rs.stack.t_mat(2, 2) = rs.stack.t_mat(5, 5) = std::sqrt(1.0 - error);
         std::string line;
         try {
             per_order_results(rs.setup, rs.cursor, rs.stack);
@@ -144,7 +137,7 @@ TEST(run_results, energy_stop_at_the_margin) {
             EXPECT_EQ(e.status, 63);
             line = e.lines.back();
         }
-        EXPECT_EQ(line, c.line);
+        EXPECT_EQ(line, expect) << error << " " << lossless << " " << k_sub;
     }
 }
 
