@@ -81,6 +81,7 @@ void patch_entry(const run_setup& s, layer_cursor& cur, run_streams& st, grating
     for (int p = 1; p <= ieps; ++p) {
         const cplx n_pat = read_material(s.par.lambda, cur.mat_src, st.materials(),
                                          read_error_patch_eps, neg_k_layer);
+        note_material(cur, n_pat);
         n_read.push_back(n_pat);
         if (!read_finite(src, {&c1, &c2, &c3, &c4})) stop(read_error_patch);
         // A sequence file gives fractions of the periods already.
@@ -121,6 +122,7 @@ void pixel_map_entry(const run_setup& s, layer_cursor& cur, run_streams& st, gra
 
     const cplx n_bg = read_material(s.par.lambda, cur.mat_src, st.materials(),
                                     read_error_fill_background, neg_k_layer);
+    note_material(cur, n_bg);
 
     textio::file_source fill;
     if (!fill.open(fill_name, false)) stop(open_error_fill);
@@ -136,6 +138,7 @@ void pixel_map_entry(const run_setup& s, layer_cursor& cur, run_streams& st, gra
     for (int k = 1; k <= fill_count; ++k) {
         const cplx n_k = read_material(s.par.lambda, record_source::eps_fill_file, materials,
                                        read_error_fill_index, neg_k_layer);
+        note_material(cur, n_k);
         eps_pat.push_back(n_k * n_k);
     }
     eps_pat[0] = n_bg * n_bg;
@@ -182,6 +185,7 @@ void raster_entry(const run_setup& s, layer_cursor& cur, run_streams& st, int la
     for (int k = 1; k <= nmat; ++k) {
         n_mat(k) = read_material(s.par.lambda, cur.mat_src, st.materials(), read_error_patch_eps,
                                  neg_k_layer);
+        note_material(cur, n_mat(k));
     }
 
     std::array<structure::raster_shape, 2> shapes{};

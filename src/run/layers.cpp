@@ -28,12 +28,17 @@ void layer_thickness(layer_cursor& cur, textio::line_source& src, const status_e
     if (cur.mat_src == record_source::sequence_file) cur.thickness = cur.thickness * cur.fak_thick;
 }
 
+void note_material(layer_cursor& cur, cplx n) {
+    if ((n * n).imag() != 0.0) cur.lossless = false;
+}
+
 void homogeneous_layer(const run_setup& s, layer_cursor& cur, stack_state& stack, scratch& work,
                        run_streams& st) {
     const structure::order_set& o = s.orders;
     const int n = o.norder;
     const cplx n_lay = read_material(s.par.lambda, cur.mat_src, st.materials(),
                                      read_error_layer_index, neg_k_layer);
+    note_material(cur, n_lay);
     const cplx eps = n_lay * n_lay;
     const cplx k0sq_eps = s.media.k0sq * eps;
 

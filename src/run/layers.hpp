@@ -39,6 +39,10 @@ textio::line_source& entry_stream(const layer_cursor& cur, run_streams& st);
 // cannot be read or the thickness is below zero.
 void layer_thickness(layer_cursor& cur, textio::line_source& src, const status_entry& read_error);
 
+// The index n of a material an entry has read: an absorbing one (n^2 with an
+// imaginary part) clears cur.lossless.
+void note_material(layer_cursor& cur, cplx n);
+
 // A homogeneous layer (codes 1, 0, 12 and above) from the current stream,
 // joined onto r_mat, t_mat in block-diagonal form while lay_diag holds.
 void homogeneous_layer(const run_setup& s, layer_cursor& cur, stack_state& stack, scratch& work,

@@ -61,7 +61,7 @@ void substrate(run_setup& s, stack_state& stack, run_streams& st) {
     read_substrate(s.par, s.media, st);
     const structure::order_set& o = s.orders;
     structure::kn_orders_2n(o, s.media.k0sq_eps_sub, stack.kn_sub);
-    structure::mark_propagating(o, s.media.k0sq_eps_sub.real(), stack.n_prop_t, stack.prop_t);
+    structure::mark_propagating(o, s.media.k0sq_eps_sub, stack.n_prop_t, stack.prop_t);
     structure::halfspace_te_tm(o, s.hdr.grid_angle, stack.r_mat, stack.t_mat, stack.kn_sub,
                                s.media.k0sq_eps_sub, s.media.thick_sub);
 }
@@ -160,7 +160,7 @@ void run(const std::vector<std::string>& args, run_state& rs, run_streams& st, b
     substrate(s, rs.stack, st);
     layer_loop(s, rs.cursor, rs.stack, rs.work, st);
     superstrate_step(s, rs.stack, rs.work, st);
-    per_order_results(s, rs.stack);
+    per_order_results(s, rs.cursor, rs.stack);
 
     if (!s.out.lfout && s.root()) {
         platform::console_line(total_time_line(run_clock, platform::time_of_day_hundredths()));

@@ -32,11 +32,12 @@ double log_ratio(double a, double b) {
 }
 
 // A stack without gain under a lossless superstrate gives back at most the
-// incident energy: an energy error (unscaled) below -energy_margin means the
-// numbers broke down. Lossless stacks stay within 1e-12 of it at every size,
-// within 3e-7 up to lambda/d = 1e4 and 7.5e-9 at grazing orders (2N up to
-// 3362); an order exactly grazing in a film above a grating reaches 1.5e-5,
-// with efficiencies still right to 5e-6. The margin is over 6 times that.
+// incident energy, a lossless one exactly that: an energy error (unscaled)
+// below -energy_margin, or above it when every medium is lossless, means the
+// numbers broke down. Measured on lossless stacks: 1e-14 at every size, 7e-6
+// at lambda/d = 1e4 (iomax 10), 8e-9 near grazing orders (2N 1250 to 3362),
+// 1.5e-5 for an order exactly grazing in a film above a grating. The margin
+// is over 6 times the largest.
 constexpr double energy_margin = 1e-4;
 
 }  // namespace
@@ -117,7 +118,7 @@ void order_results(const run_setup& s, const stack_state& stack,
     error_tm = (1.0 - sum_tm) * pct;
 }
 
-void per_order_results(const run_setup& s, const stack_state& stack) {
+void per_order_results(const run_setup& s, const layer_cursor& cur, const stack_state& stack) {
     const bool root = s.root();
     std::vector<order_record> records;
     double error_te = 0.0, error_tm = 0.0;
@@ -137,6 +138,10 @@ void per_order_results(const run_setup& s, const stack_state& stack) {
         const bool passive = s.media.n_sup.imag() == 0.0;
         if (passive && (error_te / pct < -energy_margin || error_tm / pct < -energy_margin))
             stop(results_exceed_energy);
+        const bool lossless =
+            cur.lossless && s.media.eps_sup.imag() == 0.0 && s.media.eps_sub.imag() == 0.0;
+        if (lossless && (error_te / pct > energy_margin || error_tm / pct > energy_margin))
+            stop(results_lose_energy);
     }
 
     if (s.out.lproject && root) write_project_block(s, block);

@@ -19,7 +19,8 @@ void order_results(const run_setup& s, const stack_state& stack,
 // the console lines of the energy balance (process 0 writes). Before anything
 // is written it stops with 62 when a value to be written is not finite, and
 // with 63 when the stack (no material has gain) under a lossless superstrate
-// gives back more than the incident energy.
-void per_order_results(const run_setup& s, const stack_state& stack);
+// gives back more than the incident energy, or when every medium (the
+// half-spaces and cur.lossless) is lossless and it gives back less.
+void per_order_results(const run_setup& s, const layer_cursor& cur, const stack_state& stack);
 
 }  // namespace rcwa::run

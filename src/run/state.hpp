@@ -125,6 +125,8 @@ struct run_setup {
 struct layer_cursor {
     record_source mat_src = record_source::stack_file;
     bool lay_diag = true;
+    // Every material the entries have read so far has a real permittivity.
+    bool lossless = true;
     int nseq = 0, seq_count = 0;
     double fak_thick = 1.0;
     double thickness = 0.0;   // of the current entry

@@ -18,7 +18,7 @@ void superstrate_step(const run_setup& s, stack_state& stack, scratch& work, run
 
     structure::oblique_basis(o, s.hdr.grid_angle, stack.r_mat, stack.t_mat);
     structure::kn_orders_2n(o, s.media.k0sq_eps_sup, stack.kn_sup);
-    structure::mark_propagating(o, s.media.k0sq_eps_sup.real(), stack.n_prop_r, stack.prop_r);
+    structure::mark_propagating(o, s.media.k0sq_eps_sup, stack.n_prop_r, stack.prop_r);
     structure::uniform_blocks(stack.kn_sup, s.media.k0sq_eps_sup, work.p_mat, work.q_mat, work.x_mat, work.y_mat,
                               n);
 

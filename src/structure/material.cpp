@@ -148,8 +148,17 @@ void read_nk_value(cplx& value, double lambda, record_source from, const materia
         break;
     case 4: {
         const double f = b * b * (lam2 + c * c);
-        const double er = a - lam2 * c * c / f;
-        const double ei = c * lam3 / f;
+        double er = a - lam2 * c * c / f;
+        double ei = c * lam3 / f;
+        if (!(std::isfinite(f) && std::isfinite(er) && std::isfinite(ei))) {
+            // A damping wavelength far beyond lambda (|c| above 1e154) overflows
+            // c^2: the same formula with lambda and c over the larger of the two.
+            const double s = std::fmax(std::fabs(c), lam);
+            const double ys = lam / s, cs = c / s, r = lam / b;
+            const double den = ys * ys + cs * cs;
+            er = a - r * r * (cs * cs / den);
+            ei = r * r * (ys * cs / den);
+        }
         eps = cplx(er, ei);
         const double t = std::sqrt(er * er + ei * ei);
         value = cplx(std::sqrt((t + er) * 0.5), std::sqrt((t - er) * 0.5));

@@ -22,10 +22,16 @@ double index_distance(int a, int b) {
     return static_cast<double>(d);
 }
 
+// k0^2 eps - kt^2 of one order, floored: what its normal wave vector is the
+// root of, and what decides whether it propagates.
+cplx floored_w(cplx k0sq_eps, double kt2, double k_unit) {
+    return grazing_floor(cplx(k0sq_eps.real() - kt2, k0sq_eps.imag()), k_unit);
+}
+
 // Normal wave vector of one order (the guard and branch rules shared by the
 // run's routine and its oblique variant).
 cplx kn_one(cplx k0sq_eps, double kt2, bool flip, double k_unit) {
-    cplx w = std::sqrt(grazing_floor(cplx(k0sq_eps.real() - kt2, k0sq_eps.imag()), k_unit));
+    cplx w = std::sqrt(floored_w(k0sq_eps, kt2, k_unit));
     if (flip && w.real() + w.imag() < 0.0) w = cplx(-w.real(), -w.imag());
     return w;
 }
@@ -162,10 +168,11 @@ void kn_orders_2n(const order_set& orders, cplx k0sq_eps, array1<cplx>& kn) {
     for (int i = 1; i <= n; ++i) kn(n + i) = kn(i);
 }
 
-void mark_propagating(const order_set& orders, double x, int& count, array1<int>& mask) {
+void mark_propagating(const order_set& orders, cplx k0sq_eps, int& count, array1<int>& mask) {
     count = 0;
     for (int i = 1; i <= orders.norder; ++i) {
-        if (x - orders.kt2(orders.ord_slot(i)) >= 0.0) {  // a NaN difference does not propagate
+        // A NaN does not propagate.
+        if (floored_w(k0sq_eps, orders.kt2(orders.ord_slot(i)), orders.k_unit).real() >= 0.0) {
             mask(i) = 1;
             ++count;
         } else {

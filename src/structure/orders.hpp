@@ -73,9 +73,12 @@ void kn_orders(const order_set& orders, bool flip, cplx k0sq_eps, array1<cplx>& 
 // sharing it. kn holds 2N entries.
 void kn_orders_2n(const order_set& orders, cplx k0sq_eps, array1<cplx>& kn);
 
-// mask(i) = 1 where order i propagates in a medium with k0^2 Re(eps) = x
-// (x - kt2 >= 0; a NaN does not), 0 elsewhere; count the number of ones.
-void mark_propagating(const order_set& orders, double x, int& count, array1<int>& mask);
+// mask(i) = 1 where order i propagates in a medium of k0^2 eps = k0sq_eps, 0
+// elsewhere; count the number of ones. It propagates when k0^2 eps - kt2,
+// floored as kn_orders takes it, has a real part >= 0 (a NaN does not): in a
+// lossless medium exactly the orders whose kn has a real part, which the
+// efficiencies count, whatever the rounding at grazing.
+void mark_propagating(const order_set& orders, cplx k0sq_eps, int& count, array1<int>& mask);
 
 // ---- routines that no step of a run calls ----
 void order_k_row(int m0, int n, double dk, double k0, double kfix, array1<double>& k,

@@ -66,6 +66,14 @@ void superstrate_of(setup& u, const std::string& material) {
     u.files.push_back({"stack.txt", "2D_Stack\n1\n1\n0\n" + material + "0\n" + nk_record(1.5) + "0\n"});
 }
 
+// Ridges of 1.45 over half of a 1 by 0.7 cell, 0.3 lambda thick, on 1.45.
+void lossless_lamellar(setup& u, double lambda, int iomax, double theta, double phi) {
+    u.p = incidence(lambda, theta, phi, iomax);
+    u.s.dz = 0.7;
+    u.s.n_sub = 1.45;
+    layers(u, 1, patch_entry({{1.45, 0.7, 0.0, 0.0, 0.5}, {1.0, 0.7, 0.5, 0.0, 1.0}}, 0.3 * lambda));
+}
+
 const hostile_case cases[] = {
     // ---- non-finite and meaningless numbers ----
     {"azimuth_nan", [](setup& u) { u.p.phi = nan_v; }, 13, "  read error input: phi_i"},
@@ -195,6 +203,9 @@ const hostile_case cases[] = {
      27, "  Error layer: Imag(n) < 0 "},
     {"superstrate_drude_with_gain", [](setup& u) { superstrate_of(u, drude_gain); }, 16,
      "  Error Imag(n) sup/sub < 0 !"},
+    // A damping wavelength whose square overflows.
+    {"film_drude_with_huge_gain", [](setup& u) { layers(u, 1, "1\n4\n1.0\n0.14\n-1e300\n0.03\n"); },
+     27, "  Error layer: Imag(n) < 0 "},
     // n = -1.5 + 0.1i has the permittivity of 1.5 - 0.1i: gain.
     {"film_of_negative_index_has_gain",
      [](setup& u) { layers(u, 1, film_entry(cplx(-1.5, 0.1), 1.0)); }, 27, "  Error layer: Imag(n) < 0 "},
@@ -221,6 +232,13 @@ const hostile_case cases[] = {
          u.o.lpercent = true;
      },
      1, end},
+    // A lossless grating far above its period: R + T falls short of 1 beyond
+    // the margin (one BLAS thread: by 6.0e-3 at lambda/d 3e5, iomax 10; by
+    // 2.3e-4, below ten times the margin, at 1.277e6, iomax 2).
+    {"lossless_grating_far_above_period_loses_energy",
+     [](setup& u) { lossless_lamellar(u, 3e5, 10, 20.0, 30.0); }, 63, "  error: results lose energy in a lossless stack"},
+    {"lossless_grating_loses_energy_beyond_the_margin",
+     [](setup& u) { lossless_lamellar(u, 1.277e6, 2, 0.0, 0.0); }, 63, "  error: results lose energy in a lossless stack"},
     // A lossy superstrate makes no energy balance (here about -5e-3): no stop.
     {"film_under_lossy_superstrate",
      [](setup& u) {

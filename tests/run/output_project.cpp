@@ -2,13 +2,16 @@
 // found by the grating equation written here, their exit angles and factors.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "support/grating_support.hpp"
 #include "support/run_support.hpp"
 #include "support/text_check.hpp"
 
@@ -231,6 +234,37 @@ TEST(output_project, single_run_has_no_parameter_record) {
                 EXPECT_EQ(o.phi, 0.0);
             }
     EXPECT_EQ(zeroth, 2);
+}
+
+// A lamellar grating at the wavelength that puts the reflected order (-1, 0)
+// at grazing in the air above (its kn^2 rounds a little above or below 0, by
+// size): the project file lists exactly the orders the table counts, it too.
+TEST(output_project, lists_the_orders_the_table_counts_at_every_size) {
+    const double s40 = std::sin(40 * pi / 180), s25 = std::sin(25 * pi / 180);
+    const double lambda = 0.6 * (s40 * std::cos(25 * pi / 180) + std::sqrt(1 - s40 * s25 * s40 * s25));
+    for (double f : {1.0, 7.0, 1e-3}) {
+        work_dir d;
+        stack_input s;
+        s.dy = 0.6 * f;
+        s.dz = 0.55 * f;
+        s.nlayer = 1;
+        s.entries = patch_entry({{2.1, 0.55 * f, 0.0, 0.0, 0.3 * f}, {1.0, 0.55 * f, 0.3 * f, 0.0, 0.6 * f}},
+                                0.15 * f);
+        outctl_input o;
+        set_table_output(o);
+        o.lproject = true;
+        write_inputs(d, incidence(lambda * f, 40.0, 25.0, 1), s, o);
+        ASSERT_EQ(run_rcwa(d).status, 1);
+        const std::vector<project_block> blocks = read_project(d.read("proj.qpr"));
+        std::vector<std::pair<int, int>> listed, counted;
+        for (const order_block& b : blocks.at(0).refl) listed.push_back({b.i1, b.i2});
+        for (const order_eff& e : read_eff_table(d.read("res.txt")))
+            if (e.r[0] + e.r[1] + e.r[2] + e.r[3] > 0) counted.push_back({e.i1, e.i2});
+        std::sort(listed.begin(), listed.end());
+        std::sort(counted.begin(), counted.end());
+        EXPECT_EQ(listed, (std::vector<std::pair<int, int>>{{-1, 0}, {0, 0}})) << f;
+        EXPECT_EQ(counted, listed) << f;
+    }
 }
 
 TEST(output_project, killed_run_loses_only_its_own_records) {

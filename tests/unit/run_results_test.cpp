@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
+#include <tuple>
 
 #include "run/results.hpp"
+#include "run/stop.hpp"
 
 namespace rcwa::run {
 namespace {
@@ -108,6 +111,34 @@ TEST(run_results, evanescent_order_reflects_nothing) {
         EXPECT_EQ(recs[0].t_eff[k], 0.0);
     }
     EXPECT_EQ(e_te, 1.0);
+}
+
+// The energy stop at its margin, 1e-4 (the README's): an excess beyond it
+// stops under a lossless superstrate, a deficit when every medium is lossless.
+TEST(run_results, energy_stop_at_the_margin) {
+    const std::string more = "  error: results exceed the incident energy";
+    const std::string less = "  error: results lose energy in a lossless stack";
+    // energy error, layers lossless, Im eps of the substrate, lpercent, the stop's line
+    const std::tuple<double, bool, double, bool, std::string> rows[] = {
+        {0.99e-4, true, 0, false, ""},  {1.01e-4, true, 0, false, less}, {-0.99e-4, true, 0, false, ""},
+        {-1.01e-4, true, 0, false, more}, {1.01e-4, false, 0, false, ""}, {1.01e-4, true, 0.1, false, ""},
+        {-1.01e-4, false, 0.1, false, more}, {1.01e-4, true, 0, true, less}};
+    for (const auto& [error, lossless, k_sub, percent, expect] : rows) {
+        run_state rs = three_orders();
+        rs.setup.out.lpercent = percent;
+        rs.setup.media.eps_sub = cplx(4.0, k_sub);
+        rs.cursor.lossless = lossless;
+        // The zeroth order's TE and TM transmissions (factors 1) carry 1 - error.
+        rs.stack.t_mat(2, 2) = rs.stack.t_mat(5, 5) = std::sqrt(1.0 - error);
+        std::string line;
+        try {
+            per_order_results(rs.setup, rs.cursor, rs.stack);
+        } catch (const run_stop& e) {
+            EXPECT_EQ(e.status, 63);
+            line = e.lines.back();
+        }
+        EXPECT_EQ(line, expect) << error << " " << lossless << " " << k_sub;
+    }
 }
 
 }  // namespace

@@ -104,13 +104,18 @@ TEST(MaterialRecord, DispersionFormulasWorkedByHand) {
         expect_value(r.value, 1.556, 0.0);
         EXPECT_EQ(next_real(s), 2.0);
     }
-    {  // Drude: eps = eps_inf - wp^2 / (w^2 + i g w) in wavelength form
-        const double a = 1.0, lp = 0.15, lc = 20.0, lam = 0.6;
+    // Drude: eps = eps_inf - wp^2 / (w^2 + i g w) in wavelength form (no
+    // square of the damping wavelength lc, which overflows beyond 1.34e154);
+    // a negative lc is gain.
+    for (const char* lc_text : {"20", "1.4e154", "1e300", "-1e300"}) {
+        SCOPED_TRACE(lc_text);
+        const double a = 1.0, lp = 0.15, lc = std::atof(lc_text), lam = 0.6;
         const cplx eps = a - (1.0 / (lp * lp)) / (1.0 / (lam * lam) + cplx(0, 1) / (lam * lc));
-        string_source s("4\n1.0\n0.15\n20\n0.75\n");
+        string_source s(std::string("4\n1.0\n0.15\n") + lc_text + "\n0.75\n");
         result r = read_from(s, lam);
         EXPECT_FALSE(r.err);
-        expect_value(r.value, 0.06193379920581498, 3.871620945267054, 1e-13);
+        EXPECT_EQ(r.neg, lc < 0.0);
+        if (lc == 20.0) expect_value(r.value, 0.06193379920581498, 3.871620945267054, 1e-13);
         const cplx sq = r.value * r.value;
         EXPECT_NEAR(std::abs(sq - eps), 0.0, 1e-12);
         EXPECT_EQ(next_real(s), 0.75);

@@ -264,15 +264,26 @@ TEST(NormalWaveVector, GratingEquationOnARealOrderSet) {
 }
 
 TEST(Propagating, EqualityCountsAndNaNDoesNot) {
-    const order_set o = slotted({2.0, 2.0 + 1e-15, 0.5, std::numeric_limits<double>::quiet_NaN()});
-    array1<int> mask(4, 7);
+    // Grazing exactly and to rounding (inside the floor 1e-8) propagates, as
+    // the real part of kn says; 2e-8 beyond the floor does not.
+    const order_set o = slotted({2.0, 2.0 + 1e-15, 0.5, std::numeric_limits<double>::quiet_NaN(),
+                                 2.0 + 2e-8});
+    array1<int> mask(5, 7);
+    array1<cplx> kn(5);
     int count = -1;
     mark_propagating(o, 2.0, count, mask);
-    EXPECT_EQ(count, 2);
-    EXPECT_EQ(mask(1), 1);
+    kn_orders(o, true, 2.0, kn);
+    EXPECT_EQ(count, 3);
+    const int expect[] = {1, 1, 1, 0, 0};
+    for (int i = 1; i <= 5; ++i) {
+        EXPECT_EQ(mask(i), expect[i - 1]) << i;
+        if (i != 4) {
+            EXPECT_EQ(mask(i), kn(i).real() > 0.0 ? 1 : 0) << i;
+        }
+    }
+    // In an absorbing medium the floor does not reach the order.
+    mark_propagating(o, cplx(2.0, 0.5), count, mask);
     EXPECT_EQ(mask(2), 0);
-    EXPECT_EQ(mask(3), 1);
-    EXPECT_EQ(mask(4), 0);
     int first = -5;
     count_propagating(o, 2.0, count, first);
     EXPECT_EQ(count, 2);
