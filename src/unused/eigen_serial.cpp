@@ -72,14 +72,6 @@ int centre_out(int n, int k) {
 
 // ---- gam rules ------------------------------------------------------------------
 
-cplx gam_rule_a(cplx eig_val, double q_shift, double g_unit) {
-    const cplx z(eig_val.real() + q_shift * q_shift, eig_val.imag());
-    const cplx s = std::sqrt(z);
-    cplx g(-s.imag(), s.real());
-    if (g.real() < 0.0 && std::abs(g.imag()) < tiny * g_unit) g = -g;
-    return g;
-}
-
 cplx gam_rule_b(cplx eig_val, double q_shift) {
     cplx w;
     csqrt_sign(w, cplx(eig_val.real() + q_shift * q_shift, eig_val.imag()), -1.0);
