@@ -63,21 +63,6 @@ constexpr std::array<const char*, 6> param_one_layouts = {
     "(F11.4,2X,G15.8)", "(F11.4,2X,G11.4)", "(F11.4,2X,F15.8)",
     "(F11.4,2X,F11.4)", "(F11.4,2X,ES15.8)", "(F11.4,2X,ES11.4)"};
 
-template <std::size_t n>
-std::vector<format> parse_all(const std::array<const char*, n>& notations) {
-    std::vector<format> out;
-    out.reserve(n);
-    for (const char* s : notations) out.emplace_back(s);
-    return out;
-}
-
-// The parsed layout of an order record, or nullptr for an unsupported i_format.
-const format* order_layout(const std::vector<format>& table, int i_format) {
-    if (i_format >= -6 && i_format <= -1) return &table[static_cast<std::size_t>(i_format + 6)];
-    if (i_format >= 1 && i_format <= 6) return &table[static_cast<std::size_t>(i_format + 5)];
-    return nullptr;
-}
-
 const format* plain_layout(const std::vector<format>& table, int i_format) {
     const int a = i_format < 0 ? -i_format : i_format;
     if (a < 1 || a > 6) return nullptr;
@@ -97,20 +82,32 @@ void put_record(platform::out_file& out, const format& f, const std::vector<valu
     if (!out.write_line(textio::write_fixed(f, items))) err_flag = true;
 }
 
-template <std::size_t n>
+}  // namespace
+
+std::vector<format> parse_all(std::span<const char* const> notations) {
+    std::vector<format> out;
+    out.reserve(notations.size());
+    for (const char* s : notations) out.emplace_back(s);
+    return out;
+}
+
+const format* order_layout(const std::vector<format>& table, int i_format) {
+    if (i_format >= -6 && i_format <= -1) return &table[static_cast<std::size_t>(i_format + 6)];
+    if (i_format >= 1 && i_format <= 6) return &table[static_cast<std::size_t>(i_format + 5)];
+    return nullptr;
+}
+
 void write_order(platform::out_file& out, const format* f, int i_format, double par_value, int i2,
-                 int i1, const double (&values)[n], bool& err_flag) {
+                 int i1, std::span<const double> values, bool& err_flag) {
     if (f == nullptr) return;
     std::vector<value> items;
-    items.reserve(n + 3);
+    items.reserve(values.size() + 3);
     items.emplace_back(par_value);
     items.emplace_back(i2);
     if (i_format > 0) items.emplace_back(i1);
     for (double v : values) items.emplace_back(print_value(v));
     put_record(out, *f, items, err_flag);
 }
-
-}  // namespace
 
 void write_order_eight(platform::out_file& out, int i_format, double par_value, int i2, int i1,
                      const double (&values)[8], bool& err_flag) {
