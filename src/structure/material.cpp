@@ -25,8 +25,8 @@ textio::line_source* choose_stream(record_source from, const material_streams& s
     return streams.stack;
 }
 
-// How many parameters (one record each) follow a code; -1 for a complex
-// value, 0 for a table name.
+}  // namespace
+
 int param_count(int code) {
     switch (code) {
     case 1: return 0;
@@ -39,8 +39,6 @@ int param_count(int code) {
     }
 }
 
-// Reads the code's items, one record each: params for codes 2..6, the name
-// for code 1, the complex value otherwise.
 bool read_items(textio::line_source& src, int code, cplx& value, std::string& name,
                 double params[5]) {
     const int np = param_count(code);
@@ -50,6 +48,8 @@ bool read_items(textio::line_source& src, int code, cplx& value, std::string& na
         if (!textio::read_finite(src, {&params[i]})) return false;
     return true;
 }
+
+namespace {
 
 std::string trimmed(const std::string& s) {
     std::size_t end = s.find_last_not_of(' ');
