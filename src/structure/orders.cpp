@@ -190,10 +190,10 @@ void kn_orders_oblique(const order_set& orders, bool flip, cplx k0sq_eps, const 
     const double a = angle * deg_to_rad;
     const double sa = std::sin(a);
     const double ca = std::cos(a);
-    for (int i = 1; i <= orders.norder; ++i) {
-        const cplx w = kn_one(k0sq_eps, orders.kt2(orders.ord_slot(i)), flip, orders.k_unit);
-        kn(i) = cplx(sa * v(orders.ord_slot(i)) + ca * w.real(), ca * w.imag());
-    }
+    array1<cplx> w(orders.norder);
+    kn_orders(orders, flip, k0sq_eps, w);
+    for (int i = 1; i <= orders.norder; ++i)
+        kn(i) = cplx(sa * v(orders.ord_slot(i)) + ca * w(i).real(), ca * w(i).imag());
 }
 
 void count_propagating(const order_set& orders, double x, int& count, int& first) {
