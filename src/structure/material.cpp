@@ -6,15 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include "linalg/constants.hpp"
 #include "platform/platform.hpp"
 #include "textio/fixed_writer.hpp"
 #include "textio/free_writer.hpp"
 
 namespace rcwa::structure {
 
-namespace {
+using textio::name_width;
 
-constexpr std::size_t name_width = 260;
+namespace {
 
 textio::line_source* choose_stream(record_source from, const material_streams& streams) {
     switch (from) {
@@ -75,7 +76,7 @@ bool table_lookup(const std::string& name, double lam, cplx& value) {
     for (int i = 0; i < count; ++i) {
         double wl_nm = 0.0, n = 0.0, k = 0.0;
         if (!textio::read_finite(table, {&wl_nm, &n, &k})) return false;
-        wl.push_back(wl_nm / 1000.0);
+        wl.push_back(wl_nm / linalg::nm_per_um);
         v.emplace_back(n, std::fabs(k));  // a table's k is taken by its modulus
         if (wl[i] > lam) {
             // Below the first entry there is nothing to interpolate with.

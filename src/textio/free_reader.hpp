@@ -56,6 +56,10 @@ struct text_ref {
 };
 inline text_ref text(std::string& s, std::size_t len) { return {&s, len}; }
 
+// The length of a file-name item of the input files, and of the result-file
+// names made from one.
+inline constexpr std::size_t name_width = 260;
+
 // One target of a read. A null value or a slash leaves its target unchanged.
 using item = std::variant<int*, double*, std::complex<double>*, bool*, text_ref>;
 
