@@ -88,14 +88,4 @@ void matinv_lapack(int n, full_mat& a);
 double phase_deg(cplx z);
 double c_modulus(cplx z);
 
-// ---- routines that no step of a run calls -------------------------------------
-void matmul_naive(int n, const full_mat& a, const full_mat& b, full_mat& c);
-void matmul_naive2(int n, const full_mat& a, const full_mat& b, full_mat& c);
-void diag_mul(int n, const std::vector<cplx>& v, const full_mat& a, full_mat& c);
-void mat_addsub(bool flag, int n, const full_mat& a, const full_mat& b, full_mat& c);
-void mat_add_diag(bool flag, int n, cplx v, const full_mat& a, full_mat& c);
-void mat_negate(int n, full_mat& a);
-void vec_copy(int n, cplx* dst, const cplx* src);
-float mat_norm(int n, const full_mat& a);
-
 }  // namespace rcwa::linalg
