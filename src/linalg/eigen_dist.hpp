@@ -25,12 +25,4 @@ void eigen_dist(int n, int nb, double q_shift, const full_mat& a, array1<cplx>& 
                 array1<cplx>& gam, full_mat& eig_vl, full_mat& eig_vr, int& info,
                 double g_unit = 1.0);
 
-// Distributed Hessenberg reduction, right eigenvectors by inverse iteration on
-// process 0 for the eigenvalues given in eig_val, distributed back-
-// transformation. a is overwritten on process 0 by its Hessenberg form;
-// gam by rule B on the processes of the calculation grid. Prints two timing
-// lines on process 0.
-void eigen_hsein(int n, full_mat& a, double q_shift, array1<cplx>& gam, array1<cplx>& eig_val,
-                 full_mat& eig_vr);
-
 }  // namespace rcwa::linalg
