@@ -42,16 +42,4 @@ void rt_link_bd(const bd_mat& a, const bd_mat& b, const bd_mat& c, const bd_mat&
 // order alone.
 void t_link_bd(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_mat, int norder);
 
-// ---- variants that no step of a run calls ----
-void rti_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
-                  full_mat& r, full_mat& t, int n);
-void rt_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
-                 full_mat& r, full_mat& t, int n);
-void rt_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n);
-void rti_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n);
-void cayley_link(int ignored, bool flag, const std::vector<cplx>& s, cplx z, std::vector<cplx>& v,
-                 full_mat& m, full_mat& y, full_mat& w1, full_mat& w2, int n);
-void cayley_link2(int ignored, bool flag, const std::vector<cplx>& s, cplx z, std::vector<cplx>& v,
-                  full_mat& m, full_mat& y, full_mat& w1, full_mat& w2, int n);
-
 }  // namespace rcwa::linalg
