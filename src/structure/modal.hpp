@@ -47,9 +47,4 @@ void kn_uniform(const order_set& orders, double grid_angle, double k0sq, cplx ep
 void uniform_q_blocks(const order_set& orders, double grid_angle, double k0sq, cplx eps,
                       bd_mat& out);
 
-// ---- routines that no step of a run calls ----
-void uniform_layer_alt(int norder, const array1<cplx>& kn, cplx eps, bd_mat& m1, bd_mat& m2,
-                       bd_mat& m3, bd_mat& m4);
-void eigen_branch(int norder, array1<int>& idx, array1<double>& im, array1<cplx>& z);
-
 }  // namespace rcwa::structure
