@@ -17,8 +17,4 @@ void fft_1d(int n, array1<cplx>& x, int sign);
 void fft_2d(int n, full_mat& a, int sign);
 void c_swap(cplx& a, cplx& b);
 
-// ---- routines that no step of a run calls -------------------------------------------
-// Half-swap, fft_1d, half-swap again.
-void fft_1d_centred(int n, cplx* x, int sign);
-
 }  // namespace rcwa::structure
