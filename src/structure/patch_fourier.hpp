@@ -89,9 +89,4 @@ void patch_fourier_stripes(const order_set& orders, int ieps, const array1<cplx>
 void patch_li(bool dir_flag, const order_set& orders, int ieps, const array1<cplx>& eps,
               const rect_table& rect, full_mat& out, bool& err_flag);
 
-// ---- routines that no step of a run calls -------------------------------------------
-// The same as patch_li (both take the sign factor from the order indices).
-void patch_li_xy(bool dir_flag, const order_set& orders, int ieps, const array1<cplx>& eps,
-                 const rect_table& rect, full_mat& out, bool& err_flag);
-
 }  // namespace rcwa::structure

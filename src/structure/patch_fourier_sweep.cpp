@@ -205,9 +205,4 @@ void patch_li(bool dir_flag, const order_set& orders, int ieps, const array1<cpl
     sweep(dir_flag ? 2 : 1, rule::inverse, orders, ieps, eps, rect, out, err_flag);
 }
 
-void patch_li_xy(bool dir_flag, const order_set& orders, int ieps, const array1<cplx>& eps,
-                 const rect_table& rect, full_mat& out, bool& err_flag) {
-    patch_li(dir_flag, orders, ieps, eps, rect, out, err_flag);
-}
-
 }  // namespace rcwa::structure
