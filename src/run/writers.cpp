@@ -42,14 +42,6 @@ constexpr std::array<const char*, 12> order_two_layouts = {
     "(G12.4,2X,2(I3,2X),2(F16.8,1X))",    "(G12.4,2X,2(I3,2X),2(F12.4,1X))",
     "(G12.4,2X,2(I3,2X),2(ES16.8,1X))",   "(G12.4,2X,2(I3,2X),2(ES12.4,1X))"};
 
-constexpr std::array<const char*, 12> order_one_layouts = {
-    "(G12.4,2X,I3,2X,ES12.4)", "(G12.4,2X,I3,2X,ES16.8)",
-    "(G12.4,2X,I3,2X,F12.4)",  "(G12.4,2X,I3,2X,F16.8)",
-    "(G12.4,2X,I3,4X,G12.4)",  "(G12.4,2X,I3,2X,G16.8)",
-    "(G12.4,2X,2(I3,2X),3X,G16.8)", "(G12.4,2X,2(I3,2X),3X,G12.4)",
-    "(G12.4,2X,2(I3,2X),F16.8)",    "(G12.4,2X,2(I3,2X),F12.4)",
-    "(G12.4,2X,2(I3,2X),ES16.8)",   "(G12.4,2X,2(I3,2X),ES12.4)"};
-
 // Rows: abs(i_format) 1..6.
 constexpr std::array<const char*, 6> ellipso_layouts = {
     "(G12.4,4X,4(G16.8,1X))", "(G12.4,6X,4(G12.4,1X))", "(G12.4,2X,4(F16.8,1X))",
@@ -124,13 +116,6 @@ void write_order_four(platform::out_file& out, int i_format, double par_value, i
 void write_order_two(platform::out_file& out, int i_format, double par_value, int i2, int i1,
                        const double (&values)[2], bool& err_flag) {
     static const std::vector<format> table = parse_all(order_two_layouts);
-    write_order(out, order_layout(table, i_format), i_format, par_value, i2, i1, values, err_flag);
-}
-
-void write_order_one(platform::out_file& out, int i_format, double par_value, int i2, int i1,
-                     double value, bool& err_flag) {
-    static const std::vector<format> table = parse_all(order_one_layouts);
-    const double values[1] = {value};
     write_order(out, order_layout(table, i_format), i_format, par_value, i2, i1, values, err_flag);
 }
 

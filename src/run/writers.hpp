@@ -22,9 +22,6 @@ void write_order_four(platform::out_file& out, int i_format, double par_value, i
                      const double (&values)[4], bool& err_flag);
 void write_order_two(platform::out_file& out, int i_format, double par_value, int i2, int i1,
                        const double (&values)[2], bool& err_flag);
-// No step of a run calls write_order_one; it stays built and tested.
-void write_order_one(platform::out_file& out, int i_format, double par_value, int i2, int i1,
-                     double value, bool& err_flag);
 
 // Records without indices and without the print threshold.
 void write_ellipso(platform::out_file& out, int i_format, double par_value,
