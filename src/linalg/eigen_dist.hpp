@@ -1,8 +1,7 @@
 // The collective eigen-decompositions of a grating layer's dense complex
 // eigenproblem matrix: every process calls them with the same n. Eigenvalue
 // lists are array1<cplx>; column k of an eigenvector matrix belongs to
-// eigenvalue k. A run calls eigen_dist only; eigen_hsein stays built and
-// tested.
+// eigenvalue k.
 #pragma once
 
 #include "linalg/dense.hpp"

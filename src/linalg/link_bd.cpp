@@ -1,7 +1,6 @@
 // The block-diagonal form: while every 2N by 2N matrix of the recursion
 // couples each order only with itself, the link steps work order by order on
-// 2 by 2 blocks, serially on every process. Also the diagonal and Cayley
-// variants of the link steps.
+// 2 by 2 blocks, serially on every process.
 #include "linalg/link.hpp"
 
 #include <cmath>

@@ -4,7 +4,7 @@
 #pragma once
 
 #include <vector>
-#include 
+
 #include "linalg/dense.hpp"
 
 namespace rcwa::linalg {

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <vector>
-#include 
+
 #include "linalg/distributed.hpp"
 #include "linalg/grid.hpp"
 #include "linalg/lapack.hpp"
@@ -12,6 +12,8 @@
 #include "unused/eigen_serial.hpp"
 
 namespace rcwa::linalg {
+
+using namespace grid;
 
 namespace {
 

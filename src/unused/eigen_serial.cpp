@@ -1,6 +1,9 @@
-// Serial eigen solvers (LAPACK's ZGEEVX), the propagation-constant rules and
-// the routines that reorder eigenpair lists. Every reordering moves an
-// eigenvalue together with its eigenvector column (and its gam entry).
+// Serial eigen solvers (LAPACK's ZGEEVX), propagation-constant rule B and the
+// routines that reorder eigenpair lists, none of which a run calls: kept,
+// built and tested apart from the run's linalg/eigen_serial. Every reordering
+// moves an eigenvalue together with its eigenvector column (and its gam entry).
+#include "unused/eigen_serial.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -11,6 +14,7 @@
 #include "linalg/lapack.hpp"
 #include "platform/platform.hpp"
 #include "textio/free_writer.hpp"
+#include "unused/dense.hpp"
 
 namespace rcwa::linalg {
 

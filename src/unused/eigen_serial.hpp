@@ -1,9 +1,9 @@
-// The serial side of the eigen-decomposition of a grating layer's dense
-// complex eigenproblem matrix: the propagation-constant rules, LAPACK solvers
-// and the routines that reorder eigenpair lists. Eigenvalue lists are
-// array1<cplx> (1-based, like every run array); column k of an eigenvector
-// matrix belongs to eigenvalue k. A run calls gam_rule_a only; the rest stay
-// built and tested.
+// The serial eigen solvers of a dense complex eigenproblem matrix,
+// propagation-constant rule B and the routines that reorder eigenpair lists,
+// none of which a run calls: kept, built and tested apart from the run's
+// linalg/eigen_serial (rule A). Eigenvalue lists are array1<cplx> (1-based,
+// like every run array); column k of an eigenvector matrix belongs to
+// eigenvalue k.
 #pragma once
 
 #include "linalg/dense.hpp"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include <vector>
-#include 
+
 #include "linalg/dense.hpp"
 
 namespace rcwa::linalg {

@@ -5,6 +5,8 @@
 
 namespace rcwa::structure {
 
+using textio::name_width;
+
 void read_nk_record(textio::line_source& stream, int& code, cplx& value, std::string& name,
                     double params[5], bool& err_flag) {
     err_flag = false;

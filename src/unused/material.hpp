@@ -4,7 +4,7 @@
 #pragma once
 
 #include <string>
-#include 
+
 #include "structure/material.hpp"
 
 namespace rcwa::structure {

@@ -2,10 +2,12 @@
 
 #include <cmath>
 #include <vector>
-#include 
+
 #include "linalg/constants.hpp"
 
 namespace rcwa::structure {
+
+using linalg::deg_to_rad;
 
 void order_k_row(int m0, int n, double dk, double k0, double kfix, array1<double>& k,
                  array1<int>& idx, array1<double>& ksq) {
