@@ -14,7 +14,7 @@
 namespace rcwa::run {
 
 // Order records: the parameter value, the indices (second index first) and
-// eight, four, two or one values, as the name says; values below 1e-16 in
+// eight, four or two values, as the name says; values below 1e-16 in
 // modulus (single precision) are written as 0.
 void write_order_eight(platform::out_file& out, int i_format, double par_value, int i2, int i1,
                      const double (&values)[8], bool& err_flag);

@@ -24,6 +24,10 @@ void halfspace_te_tm(const order_set& orders, double grid_angle, full_mat& r_mat
 // orders: block (o, p) of r becomes B_o^-1 r B_p, that of t becomes t B_p.
 void oblique_basis(const order_set& orders, double grid_angle, full_mat& r_mat, full_mat& t_mat);
 
+// The mode blocks of a homogeneous medium in the x-y basis of the orders,
+// 2N by 2N (set in full, N = norder): p = diag(1, -kn/k), q = diag(1, kn/k),
+// x and y with 1 at (i, N + i) and kn(i), -kn(i) at (N + i, i); k is k0^2
+// eps of the medium. Serial.
 void uniform_blocks(const array1<cplx>& kn, cplx k, full_mat& p, full_mat& q, full_mat& x,
                     full_mat& y, int norder);
 

@@ -70,6 +70,7 @@ void patch_fourier(const order_set& orders, int ieps, const array1<cplx>& eps,
                    const rect_table& rect, full_mat& out);
 
 // ---- edge sweep ----------------------------------------------------------------------
+// Sets the flags of both edges of patches 1..ieps: every edge still to come.
 void patch_flags_reset(edge_flags& flags, int ieps);
 
 // Next sweep position along q (2: first direction, 1: second). list must hold

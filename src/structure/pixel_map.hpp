@@ -36,6 +36,7 @@ void toeplitz_inv(int m, int n, const cplx* c, full_mat& t);
 void stack_line_fb(char direction, int n, int m, int r, int s, std::vector<full_mat>& stack,
                    cplx* v);
 
+// a (its leading n by n part) <- its transpose, in place.
 void mat_transpose(int n, full_mat& a);
 
 }  // namespace rcwa::structure

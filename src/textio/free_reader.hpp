@@ -39,6 +39,8 @@ private:
 // Lines of a file (platform::in_file).
 class file_source : public line_source {
 public:
+    // Opens the file at name (platform::in_file::open): false when it is
+    // missing, unreadable or, with deny_writers, locked by a writer.
     bool open(std::string_view name, bool deny_writers);
     bool is_open() const { return file_.is_open(); }
     void close() { file_.close(); }
