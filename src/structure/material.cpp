@@ -95,6 +95,19 @@ bool table_lookup(const std::string& name, double lam, cplx& value) {
     return false;
 }
 
+// A table name that names no file falls back to the file of its last part
+// (behind the last backslash) in NKData, cut to the name field.
+std::string table_or_fallback(std::string name) {
+    if (!platform::path_exists(name)) {
+        const std::size_t bs = name.rfind('\\');
+        if (bs != std::string::npos) {
+            name = "NKData\\" + name.substr(bs + 1);
+            if (name.size() > name_width) name.resize(name_width);
+        }
+    }
+    return name;
+}
+
 void read_nk_value(cplx& value, double lambda, record_source from, const material_streams& streams,
                    bool& err_flag, bool& neg_k_flag) {
     err_flag = false;
@@ -125,17 +138,9 @@ void read_nk_value(cplx& value, double lambda, record_source from, const materia
     // there, since the root (k >= 0) hides the sign of its imaginary part.
     std::optional<cplx> eps;
     switch (code) {
-    case 1: {
-        if (!platform::path_exists(nk_file_name)) {
-            const std::size_t bs = nk_file_name.rfind('\\');
-            if (bs != std::string::npos) {
-                nk_file_name = "NKData\\" + nk_file_name.substr(bs + 1);
-                if (nk_file_name.size() > name_width) nk_file_name.resize(name_width);
-            }
-        }
-        if (!table_lookup(nk_file_name, lam, value)) err_flag = true;
+    case 1:
+        if (!table_lookup(table_or_fallback(nk_file_name), lam, value)) err_flag = true;
         break;
-    }
     case 2: {
         // The factor 0.001 is single precision on purpose: the formula's
         // constants were fitted with it.
