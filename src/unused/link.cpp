@@ -10,13 +10,6 @@ namespace {
 
 const cplx one(1.0, 0.0);
 
-void product(int n, cplx alpha, const full_mat& x, const full_mat& y, full_mat& z) {
-    int info = 0;  // no one acts on it
-    matmult(n, alpha, x, y, z, info);
-}
-
-void inverse(int n, full_mat& x) { matinv(1, n, x); }
-
 // x / y as x * conj(y) * (1 / |y|^2), without a guard against y = 0.
 cplx divide(cplx x, cplx y) {
     const double g = 1.0 / (y.real() * y.real() + y.imag() * y.imag());
@@ -30,41 +23,43 @@ cplx diag_factor(bool flag, cplx s, cplx z) { return flag ? s : divide(-s, z); }
 void rti_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
                   full_mat& r, full_mat& t, int n) {
     const bool root = parallel::process_zero();
+    int info = 0;  // no one acts on it
     full_mat work1(root ? n : 0);
     full_mat work2(root ? n : 0);
 
-    product(n, one, r, b, work1);
+    matmult(n, one, r, b, work1, info);
     if (root) {
         mat_lincomb(n, 1.0, -1.0, d, work1, work1);  // d - r b
         mat_copy(n, work2, work1);
     }
-    inverse(n, work2);
-    product(n, one, r, a, work1);
+    matinv(1, n, work2);
+    matmult(n, one, r, a, work1, info);
     if (root) mat_lincomb(n, 1.0, -1.0, work1, c, work1);  // r a - c
-    product(n, one, work2, work1, r);
+    matmult(n, one, work2, work1, r, info);
     if (root) mat_copy(n, work1, t);
-    product(n, one, b, r, work2);
+    matmult(n, one, b, r, work2, info);
     if (root) mat_lincomb(n, 1.0, 1.0, a, work2, work2);  // a + b r
-    product(n, one, work1, work2, t);
+    matmult(n, one, work1, work2, t, info);
 }
 
 void rt_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
                  full_mat& r, full_mat& t, int n) {
     const bool root = parallel::process_zero();
+    int info = 0;  // no one acts on it
     full_mat work1(root ? n : 0);
     full_mat work2(root ? n : 0);
 
-    product(n, one, b, r, work1);
+    matmult(n, one, b, r, work1, info);
     if (root) {
         mat_lincomb(n, 1.0, 1.0, a, work1, work1);  // a + b r
         mat_copy(n, work2, work1);
     }
-    inverse(n, work2);  // M
-    product(n, one, d, r, work1);
+    matinv(1, n, work2);  // M
+    matmult(n, one, d, r, work1, info);
     if (root) mat_lincomb(n, 1.0, 1.0, c, work1, work1);  // c + d r
-    product(n, one, work1, work2, r);
+    matmult(n, one, work1, work2, r, info);
     if (root) mat_copy(n, work1, t);
-    product(n, one, work1, work2, t);
+    matmult(n, one, work1, work2, t, info);
 }
 
 void rt_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n) {

@@ -6,18 +6,16 @@
 
 #include "linalg/dense.hpp"
 #include "support/dense_check.hpp"
+#include "unit/linalg_test_support.hpp"
 
 using rcwa::linalg::cplx;
 using rcwa::linalg::full_mat;
 using rcwa::linalg::mat2;
 namespace la = rcwa::linalg;
+using rcwa_test::expect_same;
+using rcwa_test::random_mat;
 
 namespace {
-
-full_mat random_mat(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    return rcwa_test::random_full(gen, n);
-}
 
 // Product written out in the test helpers, independent of the routines under test.
 using rcwa_test::mul;
@@ -28,11 +26,6 @@ double max_dev_from_identity(const full_mat& a) {
         for (int j = 1; j <= a.order(); ++j)
             dev = std::max(dev, std::abs(a(i, j) - (i == j ? cplx(1.0, 0.0) : cplx(0.0, 0.0))));
     return dev;
-}
-
-void expect_same(const full_mat& a, const full_mat& b) {
-    for (int i = 1; i <= a.order(); ++i)
-        for (int j = 1; j <= a.order(); ++j) EXPECT_EQ(a(i, j), b(i, j)) << i << "," << j;
 }
 
 }  // namespace

@@ -23,16 +23,12 @@ using rcwa_test::left_residual;
 using rcwa_test::max_abs;
 using rcwa_test::reference_eigenvalues;
 using rcwa_test::right_residual;
+using rcwa_test::seeded_full;
 using rcwa_test::same;
 using rcwa_test::spectrum_distance;
 using rcwa_test::stdout_capture;
 
 namespace {
-
-full_mat random_full(int n, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    return rcwa_test::random_full(gen, n);
-}
 
 }  // namespace
 
@@ -72,7 +68,7 @@ TEST(GamRules, RuleANegatesOnlyStrictlyBelowThreshold) {
 
 TEST(EigenDist, EigenpairsOfRandomMatrices) {
     for (int n : {1, 2, 5, 90, 91, 200}) {
-        const full_mat a0 = random_full(n, 100u + static_cast<unsigned>(n));
+        const full_mat a0 = seeded_full(n, 100u + static_cast<unsigned>(n));
         const full_mat a = a0;
         array1<cplx> w(n);
         array1<cplx> gam(n);
@@ -131,7 +127,7 @@ TEST(EigenDist, SmallBlockSizeStillGivesEigenpairs) {
     // The QR step refuses blocks of fewer than 5 rows; the block size is
     // raised instead of returning the Hessenberg matrix as a Schur form.
     const int n = 40;
-    const full_mat a = random_full(n, 4242u);
+    const full_mat a = seeded_full(n, 4242u);
     for (int nb : {1, 2, 4}) {
         array1<cplx> w(n);
         array1<cplx> gam(n);
@@ -150,7 +146,7 @@ TEST(EigenDist, PairedEigenvaluesGiveIndependentVectors) {
     // give: a = S*diag(d)*S^-1, large enough for LAPACK's multishift QR. The
     // eigenvectors must still form an invertible basis: vr^-1*a*vr = diag(w).
     const int n = 180;
-    full_mat s = random_full(n, 777u);
+    full_mat s = seeded_full(n, 777u);
     for (int i = 1; i <= n; ++i) s(i, i) += 4.0;
     full_mat s_inv = s;
     matinv_lapack(n, s_inv);
@@ -210,7 +206,7 @@ TEST(EigenDist, QShiftEntersGam) {
 }
 
 TEST(EigenDist, PrintsNothing) {
-    const full_mat a = random_full(20, 5u);
+    const full_mat a = seeded_full(20, 5u);
     array1<cplx> w(20);
     array1<cplx> gam(20);
     full_mat vl(20);

@@ -7,6 +7,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 #include "linalg/distributed.hpp"
@@ -29,6 +30,22 @@ public:
 
 // Registered once in each test program that includes this header.
 inline const auto* const mpi_end_env = ::testing::AddGlobalTestEnvironment(new mpi_end);
+
+// A random matrix of order n from its own generator of this seed.
+inline full_mat seeded_full(int n, unsigned seed) {
+    std::mt19937_64 gen(seed);
+    return random_full(gen, n);
+}
+
+inline full_mat random_mat(int n, unsigned seed) {
+    std::mt19937 gen(seed);
+    return random_full(gen, n);
+}
+
+inline void expect_same(const full_mat& a, const full_mat& b) {
+    for (int i = 1; i <= a.order(); ++i)
+        for (int j = 1; j <= a.order(); ++j) EXPECT_EQ(a(i, j), b(i, j)) << i << "," << j;
+}
 
 // Eigenvalues by LAPACK's simple driver, as the reference spectrum.
 inline std::vector<cplx> reference_eigenvalues(const full_mat& a) {

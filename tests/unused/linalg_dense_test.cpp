@@ -6,27 +6,16 @@
 #include <vector>
 
 #include "support/dense_check.hpp"
+#include "unit/linalg_test_support.hpp"
 #include "unused/dense.hpp"
 
 using rcwa::linalg::cplx;
 using rcwa::linalg::full_mat;
 namespace la = rcwa::linalg;
-
-namespace {
-
-full_mat random_mat(int n, unsigned seed) {
-    std::mt19937 gen(seed);
-    return rcwa_test::random_full(gen, n);
-}
+using rcwa_test::expect_same;
+using rcwa_test::random_mat;
 
 using rcwa_test::mul;
-
-void expect_same(const full_mat& a, const full_mat& b) {
-    for (int i = 1; i <= a.order(); ++i)
-        for (int j = 1; j <= a.order(); ++j) EXPECT_EQ(a(i, j), b(i, j)) << i << "," << j;
-}
-
-}  // namespace
 
 TEST(DenseElementwise, VecCopy) {
     std::vector<cplx> v = {cplx(1, 1), cplx(-2, 0), cplx(0, 3)};

@@ -19,15 +19,11 @@ using namespace rcwa::linalg;
 using rcwa_test::max_abs;
 using rcwa_test::reference_eigenvalues;
 using rcwa_test::right_residual;
+using rcwa_test::seeded_full;
 using rcwa_test::spectrum_distance;
 using rcwa_test::stdout_capture;
 
 namespace {
-
-full_mat random_full(int n, unsigned seed) {
-    std::mt19937_64 gen(seed);
-    return rcwa_test::random_full(gen, n);
-}
 
 bool starts_with(const std::string& s, const std::string& prefix) { return s.rfind(prefix, 0) == 0; }
 
@@ -64,7 +60,7 @@ TEST(GamRules, RuleBExamples) {
 
 TEST(EigenHsein, VectorsForGivenEigenvalues) {
     for (int n : {1, 2, 30}) {
-        const full_mat a0 = random_full(n, 900u + static_cast<unsigned>(n));
+        const full_mat a0 = seeded_full(n, 900u + static_cast<unsigned>(n));
         array1<cplx> w(n);
         array1<cplx> gam(n);
         full_mat vl(n);
@@ -99,7 +95,7 @@ TEST(EigenHsein, VectorsForGivenEigenvalues) {
 
 TEST(SerialSolvers, EigenpairsAndGam) {
     const int n = 40;
-    const full_mat a0 = random_full(n, 31u);
+    const full_mat a0 = seeded_full(n, 31u);
     const auto ref = reference_eigenvalues(a0);
     {
         full_mat a = a0;
