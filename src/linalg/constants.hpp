@@ -16,6 +16,10 @@ inline constexpr double tiny = 1e-10;
 // tiny rounded to single precision: the value such a zero is replaced by.
 inline constexpr double tiny_single = static_cast<double>(static_cast<float>(tiny));
 
+// Nanometres per micrometre: n,k tables list their wavelengths in nm, the
+// material formulas and the wavelength of a run take micrometres.
+inline constexpr double nm_per_um = 1000.0;
+
 // Maxwell's equations have no length of their own: a threshold on a quantity
 // that carries a unit holds as written at a wavelength of one length unit,
 // and a run multiplies it by k_unit^p, k_unit = 1 / lambda and p the power of

@@ -77,25 +77,37 @@ private:
 // A 2 by 2 complex matrix in column-major order: (1,1), (2,1), (1,2), (2,2).
 using mat2 = cplx[4];
 
-// ---- routines used in a run --------------------------------------------------
-void mat_lincomb(int n, double s1, double s2, const full_mat& x, const full_mat& y, full_mat& z);
-void mat_set_diag(int n, full_mat& a, cplx v);
-void mat_scale(int n, full_mat& a, double s);
-void mat_copy(int n, full_mat& dst, const full_mat& src);
-void mul_2x2(const mat2& a, const mat2& b, mat2& c);
-void csqrt_sign(cplx& w, cplx z, double s);
-void matinv_lapack(int n, full_mat& a);
-double phase_deg(cplx z);
-double c_modulus(cplx z);
+// ---- entry-wise routines on the leading n by n part --------------------------
+// Serial; an output may be one of the inputs (each entry is read before it
+// is written).
 
-// ---- routines that no step of a run calls -------------------------------------
-void matmul_naive(int n, const full_mat& a, const full_mat& b, full_mat& c);
-void matmul_naive2(int n, const full_mat& a, const full_mat& b, full_mat& c);
-void diag_mul(int n, const std::vector<cplx>& v, const full_mat& a, full_mat& c);
-void mat_addsub(bool flag, int n, const full_mat& a, const full_mat& b, full_mat& c);
-void mat_add_diag(bool flag, int n, cplx v, const full_mat& a, full_mat& c);
-void mat_negate(int n, full_mat& a);
-void vec_copy(int n, cplx* dst, const cplx* src);
-float mat_norm(int n, const full_mat& a);
+// z = s1 x + s2 y.
+void mat_lincomb(int n, double s1, double s2, const full_mat& x, const full_mat& y, full_mat& z);
+// a = v I: v on the diagonal, 0 elsewhere.
+void mat_set_diag(int n, full_mat& a, cplx v);
+// a = s a.
+void mat_scale(int n, full_mat& a, double s);
+// dst = src (destination first).
+void mat_copy(int n, full_mat& dst, const full_mat& src);
+
+// ---- small and scalar routines ---------------------------------------------------
+
+// c = a b for 2 by 2 matrices; c may be a or b. Not reentrant: the product is
+// formed in one static work matrix.
+void mul_2x2(const mat2& a, const mat2& b, mat2& c);
+// w = the square root of z whose real part is >= 0 and whose imaginary part
+// has the sign of s (s = 1 or -1), from the half-angle formulas
+// sqrt((|z| + Re z) / 2) and s sqrt((|z| - Re z) / 2), so a real negative z
+// gives s i sqrt(-z) rather than the principal branch's choice.
+void csqrt_sign(cplx& w, cplx z, double s);
+// a (order n, or its leading n by n part) <- a^-1 by LAPACK's LU (ZGETRF,
+// ZGETRS) on this process alone. A singular a is not reported: its inverse
+// holds infinities or NaNs. Cost: about 8/3 n^3 flops.
+void matinv_lapack(int n, full_mat& a);
+// The phase of z in degrees, in (-180, 180]: 180 atan2(Im z, Re z) / pi.
+double phase_deg(cplx z);
+// |z| as sqrt(Re^2 + Im^2), written so, without std::abs's scaling: every
+// modulus a run writes comes from this one formula.
+double c_modulus(cplx z);
 
 }  // namespace rcwa::linalg

@@ -1,8 +1,7 @@
 // The collective eigen-decompositions of a grating layer's dense complex
 // eigenproblem matrix: every process calls them with the same n. Eigenvalue
 // lists are array1<cplx>; column k of an eigenvector matrix belongs to
-// eigenvalue k. A run calls eigen_dist only; eigen_hsein stays built and
-// tested.
+// eigenvalue k.
 #pragma once
 
 #include "linalg/dense.hpp"
@@ -24,13 +23,5 @@ namespace rcwa::linalg {
 void eigen_dist(int n, int nb, double q_shift, const full_mat& a, array1<cplx>& eig_val,
                 array1<cplx>& gam, full_mat& eig_vl, full_mat& eig_vr, int& info,
                 double g_unit = 1.0);
-
-// Distributed Hessenberg reduction, right eigenvectors by inverse iteration on
-// process 0 for the eigenvalues given in eig_val, distributed back-
-// transformation. a is overwritten on process 0 by its Hessenberg form;
-// gam by rule B on the processes of the calculation grid. Prints two timing
-// lines on process 0.
-void eigen_hsein(int n, full_mat& a, double q_shift, array1<cplx>& gam, array1<cplx>& eig_val,
-                 full_mat& eig_vr);
 
 }  // namespace rcwa::linalg

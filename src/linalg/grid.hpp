@@ -40,6 +40,8 @@ struct kernel_grids {
     int calc = -1;
     int root = -1;
 
+    // Builds both grids from the system context (collective: every process of
+    // the job calls it).
     kernel_grids(int system_ctxt, int nprocs);
     // Frees the calculation grid, then the root grid.
     void free() const;
@@ -61,12 +63,15 @@ struct local_shape {
     int nq = 0;
     int lld = 1;
 
+    // Asks calc_grid for this process's place and counts its rows mp and
+    // columns nq (NUMROC); lld = max(1, mp).
     local_shape(int n, int block, int calc_grid);
 
     // At least one entry, so that the libraries always get a valid address.
     std::size_t entries() const {
         return std::max<std::size_t>(1, static_cast<std::size_t>(lld) * static_cast<std::size_t>(nq));
     }
+    // The global row of local row i and column of local column j (1-based).
     int global_row(int i) const;
     int global_col(int j) const;
     // Local entry (i, j), 1-based.

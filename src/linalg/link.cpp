@@ -76,44 +76,4 @@ void t_link(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_mat,
     }
 }
 
-void rti_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
-                  full_mat& r, full_mat& t, int n) {
-    const bool root = parallel::process_zero();
-    full_mat work1(root ? n : 0);
-    full_mat work2(root ? n : 0);
-
-    product(n, one, r, b, work1);
-    if (root) {
-        mat_lincomb(n, 1.0, -1.0, d, work1, work1);  // d - r b
-        mat_copy(n, work2, work1);
-    }
-    inverse(n, work2);
-    product(n, one, r, a, work1);
-    if (root) mat_lincomb(n, 1.0, -1.0, work1, c, work1);  // r a - c
-    product(n, one, work2, work1, r);
-    if (root) mat_copy(n, work1, t);
-    product(n, one, b, r, work2);
-    if (root) mat_lincomb(n, 1.0, 1.0, a, work2, work2);  // a + b r
-    product(n, one, work1, work2, t);
-}
-
-void rt_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
-                 full_mat& r, full_mat& t, int n) {
-    const bool root = parallel::process_zero();
-    full_mat work1(root ? n : 0);
-    full_mat work2(root ? n : 0);
-
-    product(n, one, b, r, work1);
-    if (root) {
-        mat_lincomb(n, 1.0, 1.0, a, work1, work1);  // a + b r
-        mat_copy(n, work2, work1);
-    }
-    inverse(n, work2);  // M
-    product(n, one, d, r, work1);
-    if (root) mat_lincomb(n, 1.0, 1.0, c, work1, work1);  // c + d r
-    product(n, one, work1, work2, r);
-    if (root) mat_copy(n, work1, t);
-    product(n, one, work1, work2, t);
-}
-
 }  // namespace rcwa::linalg

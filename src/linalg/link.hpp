@@ -9,7 +9,17 @@
 namespace rcwa::linalg {
 
 // ---- full form (n = 2N) ----
+
+// Takes the state (r, t) into the mode basis of a layer at its lower side, the
+// layer given by its mode blocks a and b: r <- (b + r a)^-1 (b - r a), then
+// t <- t a (I + r) with the new r. n = 2N. Collective: every process calls it;
+// r and t change on process 0 only. Cost: 5 products and 1 inverse of order n.
 void rti_link(const full_mat& a, const full_mat& b, full_mat& r, full_mat& t, int n);
+
+// Takes the state (r, t) out of a layer's mode basis at its upper side into
+// the next medium, given by its mode blocks a and b: with M = (a (I + r))^-1,
+// r <- b (I - r) M and t <- t M. n = 2N. Collective: every process calls it;
+// r and t change on process 0 only. Cost: 4 products and 1 inverse of order n.
 void rt_link(const full_mat& a, const full_mat& b, full_mat& r, full_mat& t, int n);
 
 // exp(i d g), the exponent formed as the product (0, d) * g: the phase a mode
@@ -22,10 +32,21 @@ cplx phase_factor(double d, cplx g);
 void t_link(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_mat, int norder);
 
 // ---- block-diagonal form (N orders; r and t are 2N by 2N) ----
+// The products below read only the 2 by 2 block of each order i (entries
+// (i, i), (i, N + i), (N + i, i), (N + i, N + i) of a full matrix) and write
+// it block by block, so an output may be one of the inputs. Serial, on every
+// process that calls them; cost of order N.
+
+// z = a f, block by block; f read on its block diagonals only.
 void bd_mul_full(int norder, const bd_mat& a, const full_mat& f, bd_mat& z);
+// z = f b, block by block; f read on its block diagonals only.
 void full_mul_bd(int norder, const full_mat& f, const bd_mat& b, bd_mat& z);
+// The block diagonals of g become those of f b; g's other entries keep their
+// values.
 void full_mul_bd_full(int norder, const full_mat& f, const bd_mat& b, full_mat& g);
+// g (2N by 2N) = a b: its block diagonals the products, every other entry 0.
 void bd_mul_bd_full(int norder, const bd_mat& a, const bd_mat& b, full_mat& g);
+// z = a + b, entry by entry.
 void bd_add(int norder, const bd_mat& a, const bd_mat& b, bd_mat& z);
 // Inverts each order's 2 by 2 block; a determinant within tiny of the size
 // of its products (the size taken at most det_unit, the determinants' scale)
@@ -41,17 +62,5 @@ void rt_link_bd(const bd_mat& a, const bd_mat& b, const bd_mat& c, const bd_mat&
 // t_link for a state that is still block-diagonal: the four blocks of each
 // order alone.
 void t_link_bd(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_mat, int norder);
-
-// ---- variants that no step of a run calls ----
-void rti_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
-                  full_mat& r, full_mat& t, int n);
-void rt_link_gen(const full_mat& a, const full_mat& b, const full_mat& c, const full_mat& d,
-                 full_mat& r, full_mat& t, int n);
-void rt_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n);
-void rti_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n);
-void cayley_link(int ignored, bool flag, const std::vector<cplx>& s, cplx z, std::vector<cplx>& v,
-                 full_mat& m, full_mat& y, full_mat& w1, full_mat& w2, int n);
-void cayley_link2(int ignored, bool flag, const std::vector<cplx>& s, cplx z, std::vector<cplx>& v,
-                  full_mat& m, full_mat& y, full_mat& w1, full_mat& w2, int n);
 
 }  // namespace rcwa::linalg

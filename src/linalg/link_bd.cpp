@@ -1,7 +1,6 @@
 // The block-diagonal form: while every 2N by 2N matrix of the recursion
 // couples each order only with itself, the link steps work order by order on
-// 2 by 2 blocks, serially on every process. Also the diagonal and Cayley
-// variants of the link steps.
+// 2 by 2 blocks, serially on every process.
 #include "linalg/link.hpp"
 
 #include <cmath>
@@ -48,14 +47,6 @@ void bd_negate(int norder, bd_mat& a) {
     for (int c = 1; c <= 4; ++c)
         for (int i = 1; i <= norder; ++i) a(i, c) = -a(i, c);
 }
-
-// x / y as x * conj(y) * (1 / |y|^2), without a guard against y = 0.
-cplx divide(cplx x, cplx y) {
-    const double g = 1.0 / (y.real() * y.real() + y.imag() * y.imag());
-    return x * std::conj(y) * g;
-}
-
-cplx diag_factor(bool flag, cplx s, cplx z) { return flag ? s : divide(-s, z); }
 
 }  // namespace
 
@@ -168,72 +159,5 @@ void t_link_bd(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_m
 }
 
 // ---- diagonal and Cayley variants ----
-
-void rt_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n) {
-    const cplx one(1.0, 0.0);
-    for (int i = 1; i <= n; ++i) {
-        const cplx v = diag_factor(flag, s[static_cast<std::size_t>(i - 1)], z);
-        const cplx rii = r(i, i);
-        r(i, i) = divide(v * (one - rii), one + rii);
-        t(i, i) = divide(t(i, i), one + rii);
-    }
-}
-
-void rti_link_diag(bool flag, const std::vector<cplx>& s, cplx z, full_mat& r, full_mat& t, int n) {
-    const cplx one(1.0, 0.0);
-    for (int i = 1; i <= n; ++i) {
-        const cplx v = diag_factor(flag, s[static_cast<std::size_t>(i - 1)], z);
-        r(i, i) = divide(v - r(i, i), v + r(i, i));
-        t(i, i) = t(i, i) * (one + r(i, i));
-    }
-}
-
-void cayley_link(int /*ignored*/, bool flag, const std::vector<cplx>& s, cplx z, std::vector<cplx>& v,
-                 full_mat& m, full_mat& y, full_mat& w1, full_mat& w2, int n) {
-    // Collective through matmult and matinv; the element-wise steps matter on
-    // process 0 alone, so m and y stay as they were elsewhere.
-    const bool root = parallel::process_zero();
-    const cplx one(1.0, 0.0);
-    int info = 0;
-    v.resize(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) v[static_cast<std::size_t>(i - 1)] = diag_factor(flag, s[static_cast<std::size_t>(i - 1)], z);
-
-    if (root) {
-        mat_add_diag(false, n, one, m, w1);  // m + I
-        mat_copy(n, w2, w1);
-    }
-    matinv(1, n, w2);
-    if (root) mat_add_diag(true, n, -one, m, m);  // I - m
-    matmult(n, one, m, w2, w1, info);
-    if (root) {
-        diag_mul(n, v, w1, m);
-        mat_copy(n, w1, y);
-    }
-    matmult(n, one, w1, w2, y, info);
-}
-
-void cayley_link2(int /*ignored*/, bool flag, const std::vector<cplx>& s, cplx z, std::vector<cplx>& v,
-                  full_mat& m, full_mat& y, full_mat& w1, full_mat& w2, int n) {
-    const bool root = parallel::process_zero();
-    const cplx one(1.0, 0.0);
-    const cplx half(0.5, 0.0);
-    int info = 0;
-    v.resize(static_cast<std::size_t>(n));
-    for (int i = 1; i <= n; ++i) {
-        const cplx si = s[static_cast<std::size_t>(i - 1)];
-        v[static_cast<std::size_t>(i - 1)] = flag ? divide(half, si) : divide(-z * 0.5, si);
-    }
-
-    if (root) {
-        diag_mul(n, v, m, m);
-        mat_add_diag(false, n, half, m, w1);  // m' + I/2
-        mat_copy(n, w2, w1);
-    }
-    matinv(1, n, w2);
-    if (root) mat_add_diag(true, n, -half, m, w1);  // I/2 - m'
-    matmult(n, one, w1, w2, m, info);
-    if (root) mat_copy(n, w1, y);
-    matmult(n, one, w1, w2, y, info);
-}
 
 }  // namespace rcwa::linalg

@@ -118,7 +118,7 @@ void pixel_map_entry(const run_setup& s, layer_cursor& cur, run_streams& st, gra
     textio::line_source& src = entry_stream(cur, st);
 
     std::string fill_name;
-    if (!read_record(src, {textio::text(fill_name, 260)})) stop(read_error_fill_info);
+    if (!read_record(src, {textio::text(fill_name, textio::name_width)})) stop(read_error_fill_info);
 
     const cplx n_bg = read_material(s.par.lambda, cur.mat_src, st.materials(),
                                     read_error_fill_background, neg_k_layer);

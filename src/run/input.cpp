@@ -16,6 +16,7 @@ namespace {
 
 using textio::read_finite;
 using textio::read_record;
+using textio::name_width;
 using textio::text;
 
 void free_out(bool root, const textio::free_line& line) {
@@ -111,7 +112,7 @@ void open_input_files(bool root, run_streams& st) {
     for (int k = 1; k <= 3; ++k) {
         std::string name;
         // With every try failed the stream is not open and this read fails.
-        if (!st.ctr.is_open() || !read_record(st.ctr, {text(name, 260)}))
+        if (!st.ctr.is_open() || !read_record(st.ctr, {text(name, name_width)}))
             stop(read_error_control);
         fixed_out(root, echo, {std::string_view(name)});
         const status_entry& open_error = *open_errors[k - 1];
@@ -175,7 +176,7 @@ void echo_incidence(bool root, const param_file& par) {
     free_out(root, textio::free_line());
     fixed_out(root, f_theta, {par.theta_i});
     fixed_out(root, f_phi, {par.phi_i});
-    fixed_out(root, f_lambda, {par.lambda * 1000.0});
+    fixed_out(root, f_lambda, {par.lambda * linalg::nm_per_um});
     fixed_out(root, f_trunc, {par.iomin, par.iomax});
     free_out(root, textio::free_line());
 }
@@ -235,7 +236,7 @@ std::string run_index_digits(int run_index) {
 std::string sweep_name(const std::string& fname_out, int run_index) {
     const std::size_t p = fname_out.find("  ");
     std::string base = fname_out.substr(0, p);  // npos: the whole name
-    return padded(base + run_index_digits(run_index) + ".txt", 260);
+    return padded(base + run_index_digits(run_index) + ".txt", name_width);
 }
 
 void read_output_control(const command_line& cmd, output_control& out, run_streams& st) {
@@ -244,7 +245,7 @@ void read_output_control(const command_line& cmd, output_control& out, run_strea
     // Layout and format codes are used by their moduli: INT_MIN has none.
     if (!read_record(f, {&out.iout}) || out.iout == INT_MIN) stop(read_error_iout);
     if (!read_record(f, {&out.l_info})) stop(read_error_l_info);
-    if (!read_record(f, {text(out.fname_out, 260)})) stop(read_error_fname_out);
+    if (!read_record(f, {text(out.fname_out, name_width)})) stop(read_error_fname_out);
     if (cmd.run_index != 0) out.fname_out = sweep_name(out.fname_out, cmd.run_index);
     if (!read_record(f, {&out.i_eff})) stop(read_error_i_eff);
     if (!read_record(f, {&out.lpercent})) stop(read_error_lpercent);
@@ -252,12 +253,12 @@ void read_output_control(const command_line& cmd, output_control& out, run_strea
         if (!read_record(f, {&out.nop[k]})) stop(read_error_nop);
     for (int k = 1; k <= 4; ++k) {
         std::string unused;
-        if (!read_record(f, {text(unused, 260)})) stop(read_error_nop);
+        if (!read_record(f, {text(unused, name_width)})) stop(read_error_nop);
     }
     if (!read_record(f, {&out.i_format}) || out.i_format == INT_MIN)
         stop(read_error_i_format);
     if (!read_record(f, {&out.lproject})) stop(read_error_fname_out_mat);
-    if (out.lproject && !read_record(f, {text(out.fname_out_mat, 260)}))
+    if (out.lproject && !read_record(f, {text(out.fname_out_mat, name_width)}))
         stop(read_error_fname_out_mat);
     f.close();
 }

@@ -68,7 +68,7 @@ void homogeneous_layer(const run_setup& s, layer_cursor& cur, stack_state& stack
 
 void sequence_entry(layer_cursor& cur, run_streams& st) {
     std::string seq_name;
-    if (!read_record(st.stack, {textio::text(seq_name, 260)}))
+    if (!read_record(st.stack, {textio::text(seq_name, textio::name_width)}))
         stop(read_error_seq_name);
     // A negative factor would turn every thickness of the file negative.
     if (!read_finite(st.stack, {&cur.fak_thick}) || cur.fak_thick < 0.0) stop(read_error_fak_thick);

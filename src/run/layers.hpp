@@ -21,11 +21,13 @@ enum layer_code : int {
     cone_code = 11,
 };
 
+// Whether the absolute code names a grating layer: patches, pixel map or raster.
 constexpr bool grating_layer_code(long long code) {
     return code == patch_code || code == pixel_map_code || code == raster_one_code ||
            code == raster_two_code;
 }
 
+// Whether the absolute code names a layer kind the program refuses.
 constexpr bool rejected_layer_code(long long code) {
     return code == 2 || code == 3 || code == 6 || code == 7;
 }

@@ -13,13 +13,12 @@
 #include "run/stop.hpp"
 #include "run/writers.hpp"
 #include "textio/fixed_writer.hpp"
+#include "textio/free_reader.hpp"
 #include "textio/free_writer.hpp"
 
 namespace rcwa::run {
 
 namespace {
-
-constexpr std::size_t name_field = 260;  // length of fname_out as read
 
 // A record that did not reach its file (a full disk, say) loses the run's
 // results: the job ends rather than report success.
@@ -41,7 +40,7 @@ std::string_view trim_right(std::string_view s) {
 // Position (from 1) of the first two blanks in a row; a name that fills its
 // field has none, and its tag then follows the name itself.
 int find_tag_pos(std::string& fname_out) {
-    if (fname_out.size() < name_field) fname_out.resize(name_field, ' ');
+    if (fname_out.size() < textio::name_width) fname_out.resize(textio::name_width, ' ');
     const std::size_t p = fname_out.find("  ");
     int pos = p == std::string::npos ? static_cast<int>(trim_right(fname_out).size()) + 1
                                      : static_cast<int>(p) + 1;

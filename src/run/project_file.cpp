@@ -120,9 +120,4 @@ void write_project_block(const run_setup& s, const std::string& block) {
     if (!f.close() || !written) stop(project_write_error);
 }
 
-void write_project_file(const run_setup& s, const stack_state& stack) {
-    bool finite = true;
-    write_project_block(s, project_block(s, stack, finite));
-}
-
 }  // namespace rcwa::run

@@ -17,8 +17,5 @@ std::string project_block(const run_setup& s, const stack_state& stack, bool& fi
 // run_stop 750 (ends_job) when the file cannot be opened or the block not
 // written.
 void write_project_block(const run_setup& s, const std::string& block);
-// Both in one call (no step of a run calls it: the run checks the block
-// before it writes anything).
-void write_project_file(const run_setup& s, const stack_state& stack);
 
 }  // namespace rcwa::run

@@ -42,14 +42,6 @@ constexpr std::array<const char*, 12> order_two_layouts = {
     "(G12.4,2X,2(I3,2X),2(F16.8,1X))",    "(G12.4,2X,2(I3,2X),2(F12.4,1X))",
     "(G12.4,2X,2(I3,2X),2(ES16.8,1X))",   "(G12.4,2X,2(I3,2X),2(ES12.4,1X))"};
 
-constexpr std::array<const char*, 12> order_one_layouts = {
-    "(G12.4,2X,I3,2X,ES12.4)", "(G12.4,2X,I3,2X,ES16.8)",
-    "(G12.4,2X,I3,2X,F12.4)",  "(G12.4,2X,I3,2X,F16.8)",
-    "(G12.4,2X,I3,4X,G12.4)",  "(G12.4,2X,I3,2X,G16.8)",
-    "(G12.4,2X,2(I3,2X),3X,G16.8)", "(G12.4,2X,2(I3,2X),3X,G12.4)",
-    "(G12.4,2X,2(I3,2X),F16.8)",    "(G12.4,2X,2(I3,2X),F12.4)",
-    "(G12.4,2X,2(I3,2X),ES16.8)",   "(G12.4,2X,2(I3,2X),ES12.4)"};
-
 // Rows: abs(i_format) 1..6.
 constexpr std::array<const char*, 6> ellipso_layouts = {
     "(G12.4,4X,4(G16.8,1X))", "(G12.4,6X,4(G12.4,1X))", "(G12.4,2X,4(F16.8,1X))",
@@ -62,21 +54,6 @@ constexpr std::array<const char*, 6> param_two_layouts = {
 constexpr std::array<const char*, 6> param_one_layouts = {
     "(F11.4,2X,G15.8)", "(F11.4,2X,G11.4)", "(F11.4,2X,F15.8)",
     "(F11.4,2X,F11.4)", "(F11.4,2X,ES15.8)", "(F11.4,2X,ES11.4)"};
-
-template <std::size_t n>
-std::vector<format> parse_all(const std::array<const char*, n>& notations) {
-    std::vector<format> out;
-    out.reserve(n);
-    for (const char* s : notations) out.emplace_back(s);
-    return out;
-}
-
-// The parsed layout of an order record, or nullptr for an unsupported i_format.
-const format* order_layout(const std::vector<format>& table, int i_format) {
-    if (i_format >= -6 && i_format <= -1) return &table[static_cast<std::size_t>(i_format + 6)];
-    if (i_format >= 1 && i_format <= 6) return &table[static_cast<std::size_t>(i_format + 5)];
-    return nullptr;
-}
 
 const format* plain_layout(const std::vector<format>& table, int i_format) {
     const int a = i_format < 0 ? -i_format : i_format;
@@ -97,20 +74,32 @@ void put_record(platform::out_file& out, const format& f, const std::vector<valu
     if (!out.write_line(textio::write_fixed(f, items))) err_flag = true;
 }
 
-template <std::size_t n>
+}  // namespace
+
+std::vector<format> parse_all(std::span<const char* const> notations) {
+    std::vector<format> out;
+    out.reserve(notations.size());
+    for (const char* s : notations) out.emplace_back(s);
+    return out;
+}
+
+const format* order_layout(const std::vector<format>& table, int i_format) {
+    if (i_format >= -6 && i_format <= -1) return &table[static_cast<std::size_t>(i_format + 6)];
+    if (i_format >= 1 && i_format <= 6) return &table[static_cast<std::size_t>(i_format + 5)];
+    return nullptr;
+}
+
 void write_order(platform::out_file& out, const format* f, int i_format, double par_value, int i2,
-                 int i1, const double (&values)[n], bool& err_flag) {
+                 int i1, std::span<const double> values, bool& err_flag) {
     if (f == nullptr) return;
     std::vector<value> items;
-    items.reserve(n + 3);
+    items.reserve(values.size() + 3);
     items.emplace_back(par_value);
     items.emplace_back(i2);
     if (i_format > 0) items.emplace_back(i1);
     for (double v : values) items.emplace_back(print_value(v));
     put_record(out, *f, items, err_flag);
 }
-
-}  // namespace
 
 void write_order_eight(platform::out_file& out, int i_format, double par_value, int i2, int i1,
                      const double (&values)[8], bool& err_flag) {
@@ -127,13 +116,6 @@ void write_order_four(platform::out_file& out, int i_format, double par_value, i
 void write_order_two(platform::out_file& out, int i_format, double par_value, int i2, int i1,
                        const double (&values)[2], bool& err_flag) {
     static const std::vector<format> table = parse_all(order_two_layouts);
-    write_order(out, order_layout(table, i_format), i_format, par_value, i2, i1, values, err_flag);
-}
-
-void write_order_one(platform::out_file& out, int i_format, double par_value, int i2, int i1,
-                     double value, bool& err_flag) {
-    static const std::vector<format> table = parse_all(order_one_layouts);
-    const double values[1] = {value};
     write_order(out, order_layout(table, i_format), i_format, par_value, i2, i1, values, err_flag);
 }
 

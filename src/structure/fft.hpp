@@ -15,10 +15,7 @@ void fft_1d(int n, cplx* x, int sign);
 void fft_1d(int n, array1<cplx>& x, int sign);
 // Two-dimensional transform of the n by n matrix a, same sign in both directions.
 void fft_2d(int n, full_mat& a, int sign);
+// Exchanges a and b (the FFT's bit-reversal step).
 void c_swap(cplx& a, cplx& b);
-
-// ---- routines that no step of a run calls -------------------------------------------
-// Half-swap, fft_1d, half-swap again.
-void fft_1d_centred(int n, cplx* x, int sign);
 
 }  // namespace rcwa::structure

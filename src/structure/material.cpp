@@ -6,15 +6,16 @@
 #include <optional>
 #include <vector>
 
+#include "linalg/constants.hpp"
 #include "platform/platform.hpp"
 #include "textio/fixed_writer.hpp"
 #include "textio/free_writer.hpp"
 
 namespace rcwa::structure {
 
-namespace {
+using textio::name_width;
 
-constexpr std::size_t name_width = 260;
+namespace {
 
 textio::line_source* choose_stream(record_source from, const material_streams& streams) {
     switch (from) {
@@ -25,8 +26,8 @@ textio::line_source* choose_stream(record_source from, const material_streams& s
     return streams.stack;
 }
 
-// How many parameters (one record each) follow a code; -1 for a complex
-// value, 0 for a table name.
+}  // namespace
+
 int param_count(int code) {
     switch (code) {
     case 1: return 0;
@@ -39,8 +40,6 @@ int param_count(int code) {
     }
 }
 
-// Reads the code's items, one record each: params for codes 2..6, the name
-// for code 1, the complex value otherwise.
 bool read_items(textio::line_source& src, int code, cplx& value, std::string& name,
                 double params[5]) {
     const int np = param_count(code);
@@ -50,6 +49,8 @@ bool read_items(textio::line_source& src, int code, cplx& value, std::string& na
         if (!textio::read_finite(src, {&params[i]})) return false;
     return true;
 }
+
+namespace {
 
 std::string trimmed(const std::string& s) {
     std::size_t end = s.find_last_not_of(' ');
@@ -75,7 +76,7 @@ bool table_lookup(const std::string& name, double lam, cplx& value) {
     for (int i = 0; i < count; ++i) {
         double wl_nm = 0.0, n = 0.0, k = 0.0;
         if (!textio::read_finite(table, {&wl_nm, &n, &k})) return false;
-        wl.push_back(wl_nm / 1000.0);
+        wl.push_back(wl_nm / linalg::nm_per_um);
         v.emplace_back(n, std::fabs(k));  // a table's k is taken by its modulus
         if (wl[i] > lam) {
             // Below the first entry there is nothing to interpolate with.
@@ -92,6 +93,19 @@ bool table_lookup(const std::string& name, double lam, cplx& value) {
                                                 << "in n,k table " + trimmed(name))
                                .str());
     return false;
+}
+
+// A table name that names no file falls back to the file of its last part
+// (behind the last backslash) in NKData, cut to the name field.
+std::string table_or_fallback(std::string name) {
+    if (!platform::path_exists(name)) {
+        const std::size_t bs = name.rfind('\\');
+        if (bs != std::string::npos) {
+            name = "NKData\\" + name.substr(bs + 1);
+            if (name.size() > name_width) name.resize(name_width);
+        }
+    }
+    return name;
 }
 
 void read_nk_value(cplx& value, double lambda, record_source from, const material_streams& streams,
@@ -124,17 +138,9 @@ void read_nk_value(cplx& value, double lambda, record_source from, const materia
     // there, since the root (k >= 0) hides the sign of its imaginary part.
     std::optional<cplx> eps;
     switch (code) {
-    case 1: {
-        if (!platform::path_exists(nk_file_name)) {
-            const std::size_t bs = nk_file_name.rfind('\\');
-            if (bs != std::string::npos) {
-                nk_file_name = "NKData\\" + nk_file_name.substr(bs + 1);
-                if (nk_file_name.size() > name_width) nk_file_name.resize(name_width);
-            }
-        }
-        if (!table_lookup(nk_file_name, lam, value)) err_flag = true;
+    case 1:
+        if (!table_lookup(table_or_fallback(nk_file_name), lam, value)) err_flag = true;
         break;
-    }
     case 2: {
         // The factor 0.001 is single precision on purpose: the formula's
         // constants were fitted with it.
@@ -195,112 +201,6 @@ void read_nk(cplx& value, double lambda, record_source from, const material_stre
     // material: the record is as unusable as an unreadable one.
     if (!err_flag && !(std::isfinite(value.real()) && std::isfinite(value.imag())))
         err_flag = true;
-}
-
-// ---- routines that no step of a run calls ----
-
-void read_nk_record(textio::line_source& stream, int& code, cplx& value, std::string& name,
-                    double params[5], bool& err_flag) {
-    err_flag = false;
-    if (!textio::read_record(stream, {&code})) {
-        err_flag = true;
-        return;
-    }
-    if (!read_items(stream, code, value, name, params)) err_flag = true;
-}
-
-void write_nk_record(std::string& out, int code, cplx value, const std::string& name, double a,
-                     double b, double c, double d, double e, bool& err_flag) {
-    err_flag = false;
-    auto line = [&out](const std::string& s) {
-        out += s;
-        out += '\n';
-    };
-    line((textio::free_line() << code).str());
-    const int np = param_count(code);
-    if (np == 0) {
-        static const textio::format quoted("(\"'\",A,\"'\")");
-        // An apostrophe inside the name is doubled so that the record reads
-        // back as the same name.
-        std::string body;
-        for (char ch : name.substr(0, static_cast<std::size_t>(name_len(name)))) {
-            body += ch;
-            if (ch == '\'') body += '\'';
-        }
-        line(textio::write_fixed(quoted, {std::string_view(body)}));
-    } else if (np > 0) {
-        const double p[5] = {a, b, c, d, e};
-        for (int i = 0; i < np; ++i) line((textio::free_line() << p[i]).str());
-    } else {
-        line((textio::free_line() << value).str());
-    }
-}
-
-// Names are blank-padded texts; a name ends at its first pair of blanks.
-// Positions past the end of the string count as blanks, so a name that fills
-// its text without such a pair ends at its last non-blank character.
-int name_len(const std::string& name) {
-    const std::size_t len = name.size();
-    for (std::size_t p = 0; p + 1 < len; ++p)
-        if (name[p] == ' ' && name[p + 1] == ' ') return static_cast<int>(p);
-    if (len > 0 && name[len - 1] == ' ') return static_cast<int>(len - 1);
-    return static_cast<int>(len);
-}
-
-// Writes ext (padded with blanks or cut to n + 1 characters) right behind the
-// name. The text grows as needed, but never past 260 characters: what would
-// fall beyond is dropped.
-void name_add_ext(std::string& name, int n, const std::string& ext) {
-    if (n < 0) return;
-    const std::size_t p = static_cast<std::size_t>(name_len(name));
-    for (std::size_t k = 0; k <= static_cast<std::size_t>(n); ++k) {
-        const std::size_t at = p + k;
-        if (at >= name_width) break;
-        if (name.size() <= at) name.resize(at + 1, ' ');
-        name[at] = k < ext.size() ? ext[k] : ' ';
-    }
-}
-
-void name_parse_ext(const std::string& name, std::string& ext, bool& is_r, bool& is_e, bool& is_s,
-                    bool& err_flag) {
-    err_flag = false;
-    auto at = [&name](std::size_t p) { return p - 1 < name.size() ? name[p - 1] : ' '; };
-    std::size_t p = 0;
-    for (std::size_t q = 1; q <= 79; ++q) {
-        if (at(q) == '.' && (at(q + 1) == 't' || at(q + 1) == 'r' || at(q + 1) == 's')) {
-            p = q;
-            break;
-        }
-    }
-    if (p == 0) {
-        err_flag = true;
-        return;
-    }
-    if (ext.size() < 4) ext.resize(4, ' ');
-    ext[0] = '.';
-    const char c1 = at(p + 1);
-    if (c1 == 'r') {
-        is_r = true;
-        ext[1] = 'r';
-    } else if (c1 == 't') {
-        is_r = false;
-        ext[1] = 't';
-    } else {
-        err_flag = true;
-    }
-    is_s = at(p + 2) == 's';
-    const char c3 = at(p + 3);
-    if (c3 == 'e') {
-        is_e = true;
-        ext[2] = is_s ? 's' : 't';
-        ext[3] = 'e';
-    } else if (c3 == 'm') {
-        is_e = false;
-        ext[2] = is_s ? 's' : 't';
-        ext[3] = 'm';
-    } else {
-        err_flag = true;
-    }
 }
 
 }  // namespace rcwa::structure

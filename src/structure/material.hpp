@@ -27,16 +27,16 @@ struct material_streams {
 void read_nk(cplx& value, double lambda, record_source from, const material_streams& streams,
              bool& err_flag, bool& neg_k_flag);
 
-// ---- routines that no step of a run calls ----
-// params: five reals a..e (params[0..4]); name: 260 characters.
-void read_nk_record(textio::line_source& stream, int& code, cplx& value, std::string& name,
-                    double params[5], bool& err_flag);
-// Writes the record as lines appended to out, each ended by '\n'.
-void write_nk_record(std::string& out, int code, cplx value, const std::string& name, double a,
-                     double b, double c, double d, double e, bool& err_flag);
-int name_len(const std::string& name);
-void name_add_ext(std::string& name, int n, const std::string& ext);
-void name_parse_ext(const std::string& name, std::string& ext, bool& is_r, bool& is_e, bool& is_s,
-                    bool& err_flag);
+// How many parameter records follow a material code: 4, 3, 3, 4, 5 for codes
+// 2 to 6, 0 for code 1 (an n,k table name follows), -1 for any other code (one
+// complex value follows).
+int param_count(int code);
+
+// Reads the items that follow code from src, one record each: params[0..] for
+// codes 2 to 6, name (260 characters) for code 1, value otherwise. False when
+// a record cannot be read or a number is not finite; the items read before
+// stay as read.
+bool read_items(textio::line_source& src, int code, cplx& value, std::string& name,
+                double params[5]);
 
 }  // namespace rcwa::structure

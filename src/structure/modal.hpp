@@ -24,6 +24,10 @@ void halfspace_te_tm(const order_set& orders, double grid_angle, full_mat& r_mat
 // orders: block (o, p) of r becomes B_o^-1 r B_p, that of t becomes t B_p.
 void oblique_basis(const order_set& orders, double grid_angle, full_mat& r_mat, full_mat& t_mat);
 
+// The mode blocks of a homogeneous medium in the x-y basis of the orders,
+// 2N by 2N (set in full, N = norder): p = diag(1, -kn/k), q = diag(1, kn/k),
+// x and y with 1 at (i, N + i) and kn(i), -kn(i) at (N + i, i); k is k0^2
+// eps of the medium. Serial.
 void uniform_blocks(const array1<cplx>& kn, cplx k, full_mat& p, full_mat& q, full_mat& x,
                     full_mat& y, int norder);
 
@@ -46,10 +50,5 @@ void kn_uniform(const order_set& orders, double grid_angle, double k0sq, cplx ep
 // -i(s K - ky kz), K = k0sq eps moved to the grazing floor of kn_uniform.
 void uniform_q_blocks(const order_set& orders, double grid_angle, double k0sq, cplx eps,
                       bd_mat& out);
-
-// ---- routines that no step of a run calls ----
-void uniform_layer_alt(int norder, const array1<cplx>& kn, cplx eps, bd_mat& m1, bd_mat& m2,
-                       bd_mat& m3, bd_mat& m4);
-void eigen_branch(int norder, array1<int>& idx, array1<double>& im, array1<cplx>& z);
 
 }  // namespace rcwa::structure

@@ -70,6 +70,7 @@ void patch_fourier(const order_set& orders, int ieps, const array1<cplx>& eps,
                    const rect_table& rect, full_mat& out);
 
 // ---- edge sweep ----------------------------------------------------------------------
+// Sets the flags of both edges of patches 1..ieps: every edge still to come.
 void patch_flags_reset(edge_flags& flags, int ieps);
 
 // Next sweep position along q (2: first direction, 1: second). list must hold
@@ -88,10 +89,5 @@ void patch_fourier_stripes(const order_set& orders, int ieps, const array1<cplx>
 // err_flag as for patch_fourier_stripes.
 void patch_li(bool dir_flag, const order_set& orders, int ieps, const array1<cplx>& eps,
               const rect_table& rect, full_mat& out, bool& err_flag);
-
-// ---- routines that no step of a run calls -------------------------------------------
-// The same as patch_li (both take the sign factor from the order indices).
-void patch_li_xy(bool dir_flag, const order_set& orders, int ieps, const array1<cplx>& eps,
-                 const rect_table& rect, full_mat& out, bool& err_flag);
 
 }  // namespace rcwa::structure

@@ -32,6 +32,10 @@ void fill_eps_grid2(bool shape_flag, double ratio, double grid_angle, const arra
                     const raster_shape& shape1, const raster_shape& shape2, int m,
                     full_mat& eps_grid);
 
+// Whether (u, v), strictly inside the box (umin, umax) x (vmin, vmax), lies
+// inside the superellipse |u/umax|^p + |v/vmax|^p < 1; with p > 1 a point of
+// the rhombus |u|/umax + |v|/vmax < 1 (r = umax / vmax) counts as inside at
+// once.
 bool in_superellipse(double u, double umin, double umax, double v, double vmin, double vmax,
                      double r, double p);
 

@@ -22,8 +22,11 @@
 
 namespace rcwa::textio {
 
+// A parsed format: its edit descriptors in order, repeat groups expanded.
 class format {
 public:
+    // Parses notation, e.g. "(G12.4,2X,I3)"; throws std::invalid_argument for
+    // a malformed one.
     explicit format(std::string_view notation);
 
     struct descriptor {
@@ -40,10 +43,14 @@ private:
 
 using value = std::variant<int, double, std::string_view>;
 
+// The record that f writes with values, in order, without a line end: int for
+// I, double for F, E, ES and G, text for A. Throws std::invalid_argument for
+// a value of the wrong type or more values than f takes.
 std::string write_fixed(const format& f, std::initializer_list<value> values);
 std::string write_fixed(const format& f, const std::vector<value>& values);
 
-// One field on its own, for callers that need a single descriptor.
+// One field on its own, for callers that need a single descriptor: v edited
+// by Iw, Fw.d, Ew.d, ESw.d or Gw.d as in a record (asterisks when too wide).
 std::string edit_i(long long v, int w);
 std::string edit_f(double v, int w, int d);
 std::string edit_e(double v, int w, int d);

@@ -39,6 +39,8 @@ private:
 // Lines of a file (platform::in_file).
 class file_source : public line_source {
 public:
+    // Opens the file at name (platform::in_file::open): false when it is
+    // missing, unreadable or, with deny_writers, locked by a writer.
     bool open(std::string_view name, bool deny_writers);
     bool is_open() const { return file_.is_open(); }
     void close() { file_.close(); }
@@ -55,6 +57,10 @@ struct text_ref {
     std::size_t len;
 };
 inline text_ref text(std::string& s, std::size_t len) { return {&s, len}; }
+
+// The length of a file-name item of the input files, and of the result-file
+// names made from one.
+inline constexpr std::size_t name_width = 260;
 
 // One target of a read. A null value or a slash leaves its target unchanged.
 using item = std::variant<int*, double*, std::complex<double>*, bool*, text_ref>;

@@ -14,6 +14,8 @@
 
 namespace rcwa::textio {
 
+// One free-format line, built item by item: each << appends its item (a blank
+// before it, except between two character items) in the layout above.
 class free_line {
 public:
     free_line& operator<<(int v);

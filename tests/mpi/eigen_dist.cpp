@@ -15,6 +15,7 @@
 #include "linalg/lapack.hpp"
 #include "support/dense_check.hpp"
 #include "support/mpi_gtest.hpp"
+#include "support/mpi_random.hpp"
 #include "support/stdout_capture.hpp"
 
 using namespace rcwa::linalg;
@@ -22,27 +23,14 @@ using rcwa_test::my_proc;
 using rcwa_test::in_calc_grid;
 using rcwa_test::kernels_meant_on_root;
 using rcwa_test::nprocs;
+using rcwa_test::proc_random_full;
+using rcwa_test::proc_random_list;
 using rcwa_test::left_residual;
 using rcwa_test::right_residual;
 using rcwa_test::same;
 using rcwa_test::stdout_capture;
 
 namespace {
-
-// Process 0 draws the matrix; every other process holds other numbers, which
-// must neither be used nor changed.
-full_mat random_full(int n, unsigned seed) {
-    std::mt19937_64 gen(seed + 7919u * static_cast<unsigned>(my_proc()));
-    return rcwa_test::random_full(gen, n);
-}
-
-array1<cplx> random_list(int n, unsigned seed) {
-    std::mt19937_64 gen(seed + 104729u * static_cast<unsigned>(my_proc()));
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    array1<cplx> v(n);
-    for (int k = 1; k <= n; ++k) v(k) = cplx(u(gen), u(gen));
-    return v;
-}
 
 std::vector<cplx> serial_eigenvalues(const full_mat& a) {
     int info = 0;
@@ -68,12 +56,12 @@ double sorted_set_distance(std::vector<cplx> want, const array1<cplx>& got_list)
 
 TEST(EigenDist, EigenpairsOnProcessZeroOthersKeepTheirs) {
     for (int n : {50, 120, 250}) {
-        const full_mat a0 = random_full(n, 11u + static_cast<unsigned>(n));
+        const full_mat a0 = proc_random_full(n, 11u + static_cast<unsigned>(n));
         const full_mat a = a0;
-        const array1<cplx> w0 = random_list(n, 3u);
-        const array1<cplx> gam0 = random_list(n, 5u);
-        const full_mat vl0 = random_full(n, 17u);
-        const full_mat vr0 = random_full(n, 19u);
+        const array1<cplx> w0 = proc_random_list(n, 3u);
+        const array1<cplx> gam0 = proc_random_list(n, 5u);
+        const full_mat vl0 = proc_random_full(n, 17u);
+        const full_mat vr0 = proc_random_full(n, 19u);
         array1<cplx> w = w0;
         array1<cplx> gam = gam0;
         full_mat vl = vl0;
@@ -122,7 +110,7 @@ TEST(EigenDist, SmallOrdersAndSmallBlocks) {
         int nb;
     };
     for (const c t : {c{1, 90}, c{2, 90}, c{4, 90}, c{7, 2}, c{60, 4}, c{33, 6}}) {
-        const full_mat a = random_full(t.n, 101u + static_cast<unsigned>(t.n));
+        const full_mat a = proc_random_full(t.n, 101u + static_cast<unsigned>(t.n));
         array1<cplx> w(t.n);
         array1<cplx> gam(t.n);
         full_mat vl(t.n);
@@ -159,44 +147,6 @@ TEST(EigenDist, DiagonalMatrix) {
         }
         EXPECT_LT(dw, 1e-13);
         EXPECT_LT(dv, 1e-13);
-    }
-}
-
-TEST(EigenHsein, VectorsForEigenvaluesOfEigenDist) {
-    const int n = 70;
-    const full_mat a0 = random_full(n, 77u);
-    array1<cplx> w(n);
-    array1<cplx> gam(n);
-    full_mat vl(n);
-    full_mat vr(n);
-    int info = 0;
-    eigen_dist(n, 90, 0.0, a0, w, gam, vl, vr, info);
-
-    full_mat a = a0;
-    const array1<cplx> gam0 = random_list(n, 23u);
-    array1<cplx> gam2 = gam0;
-    full_mat vr2 = random_full(n, 29u);
-    stdout_capture cap;
-    eigen_hsein(n, a, 0.0, gam2, w, vr2);
-    const auto lines = cap.finish();
-
-    if (my_proc() == 0) {
-        EXPECT_LT(right_residual(a0, w, vr2), 1e-13);
-        ASSERT_EQ(lines.size(), 2u);
-        EXPECT_EQ(lines[0].rfind("TIME for Hessenberg effi: ", 0), 0u) << lines[0];
-        EXPECT_EQ(lines[1].rfind("TIME for Schur: ", 0), 0u) << lines[1];
-    } else {
-        EXPECT_TRUE(lines.empty());
-        EXPECT_TRUE(same(a, a0));
-        // Every process starts from the identity; only process 0's is replaced.
-        full_mat ident(n);
-        for (int i = 1; i <= n; ++i) ident(i, i) = 1.0;
-        EXPECT_TRUE(same(vr2, ident));
-    }
-    if (in_calc_grid()) {
-        for (int k = 1; k <= n; ++k) EXPECT_EQ(gam2(k), gam_rule_b(w(k), 0.0));
-    } else {
-        EXPECT_TRUE(same(gam2, gam0));
     }
 }
 

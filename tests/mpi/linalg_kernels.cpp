@@ -23,6 +23,7 @@
 #include "linalg/link.hpp"
 #include "support/dense_check.hpp"
 #include "support/mpi_gtest.hpp"
+#include "support/mpi_random.hpp"
 #include "support/stdout_capture.hpp"
 
 using namespace rcwa::linalg;
@@ -35,6 +36,8 @@ using rcwa_test::lin;
 using rcwa_test::max_abs;
 using rcwa_test::max_diff;
 using rcwa_test::nprocs;
+using rcwa_test::proc_random_full;
+using rcwa_test::expect_on_root_only;
 using rcwa_test::same;
 using rcwa_test::stdout_capture;
 using rcwa_test::zgemm_product;
@@ -42,13 +45,6 @@ using rcwa_test::zgemm_product;
 namespace {
 
 const int orders[] = {1, 2, 17, 224, 225, 300};
-
-// Process 0 draws the operands; every other process fills its matrices with
-// other numbers, which must neither be used nor changed.
-full_mat random_full(int n, unsigned seed, double diag_boost = 0.0) {
-    std::mt19937_64 gen(seed + 7919u * static_cast<unsigned>(my_proc()));
-    return rcwa_test::random_full(gen, n, diag_boost);
-}
 
 struct line_counts {
     int grid = 0;
@@ -184,7 +180,7 @@ TEST(Grid, EveryKernelBuildsAndFreesItsGridsInOrder) {
     using specs = std::vector<grid_spec>;
     using order = std::vector<std::size_t>;
     for (int n : {30, 120}) {
-        const full_mat a = random_full(n, 61u, 2.0);
+        const full_mat a = proc_random_full(n, 61u, 2.0);
         full_mat c(n);
         int info = 0;
         {
@@ -237,9 +233,9 @@ TEST(Grid, ShapeAndBlockSize) {
 TEST(MatMult, AgreesWithSerialProduct) {
     const cplx alpha(0.75, -1.25);
     for (int n : orders) {
-        const full_mat a = random_full(n, 11u + static_cast<unsigned>(n));
-        const full_mat b = random_full(n, 23u + static_cast<unsigned>(n));
-        const full_mat c0 = random_full(n, 37u + static_cast<unsigned>(n));
+        const full_mat a = proc_random_full(n, 11u + static_cast<unsigned>(n));
+        const full_mat b = proc_random_full(n, 23u + static_cast<unsigned>(n));
+        const full_mat c0 = proc_random_full(n, 37u + static_cast<unsigned>(n));
         full_mat c = c0;
         int info = 99;
         matmult(n, alpha, a, b, c, info);
@@ -256,8 +252,8 @@ TEST(MatMult, AgreesWithSerialProduct) {
 TEST(MatMult, ResultMayBeAnOperand) {
     const cplx alpha(1.0, 0.0);
     for (int n : {17, 225}) {
-        const full_mat a0 = random_full(n, 101u);
-        const full_mat b0 = random_full(n, 202u);
+        const full_mat a0 = proc_random_full(n, 101u);
+        const full_mat b0 = proc_random_full(n, 202u);
         const full_mat ref = zgemm_product(alpha, a0, b0);
         const full_mat sq = zgemm_product(alpha, a0, a0);
         full_mat a = a0;
@@ -281,7 +277,7 @@ TEST(MatMult, ResultMayBeAnOperand) {
 
 TEST(MatInv, AgreesWithSerialInverse) {
     for (int n : orders) {
-        const full_mat a0 = random_full(n, 55u + static_cast<unsigned>(n), 2.0);
+        const full_mat a0 = proc_random_full(n, 55u + static_cast<unsigned>(n), 2.0);
         full_mat a = a0;
         matinv(1, n, a);
         if (my_proc() == 0) {
@@ -298,7 +294,7 @@ TEST(MatInv, AgreesWithSerialInverse) {
 
 TEST(MatInv, OtherModeGivesZero) {
     const int n = 20;
-    const full_mat a0 = random_full(n, 77u, 2.0);
+    const full_mat a0 = proc_random_full(n, 77u, 2.0);
     full_mat a = a0;
     matinv(2, n, a);
     if (in_calc_grid()) {
@@ -310,11 +306,11 @@ TEST(MatInv, OtherModeGivesZero) {
 
 TEST(Kernels, ConsoleLinesOnProcessZeroOnly) {
     const int n = 30;
-    const full_mat a = random_full(n, 1u, 2.0);
-    const full_mat b = random_full(n, 2u, 2.0);
+    const full_mat a = proc_random_full(n, 1u, 2.0);
+    const full_mat b = proc_random_full(n, 2u, 2.0);
     full_mat c(n);
-    full_mat r = lin(0.2, random_full(n, 3u), 0, a);
-    full_mat t = random_full(n, 4u);
+    full_mat r = lin(0.2, proc_random_full(n, 3u), 0, a);
+    full_mat t = proc_random_full(n, 4u);
     int info = 0;
 
     struct expected {
@@ -352,27 +348,12 @@ TEST(Kernels, ConsoleLinesOnProcessZeroOnly) {
     }
 }
 
-// A link step's result: the reference on process 0, the state untouched on
-// every other process.
-void expect_on_root_only(const full_mat& r, const full_mat& t, const full_mat& r_ref,
-                         const full_mat& t_ref, const full_mat& r0, const full_mat& t0, double tol) {
-    if (my_proc() == 0) {
-        EXPECT_LT(max_diff(r, r_ref), tol);
-        EXPECT_LT(max_diff(t, t_ref), tol);
-    } else {
-        EXPECT_TRUE(same(r, r0));
-        EXPECT_TRUE(same(t, t0));
-    }
-}
-
 TEST(FullLink, AgreesWithSerialFormulas) {
     const int n = 40;
-    const full_mat a = random_full(n, 301u, 2.0);
-    const full_mat b = random_full(n, 302u, 2.0);
-    const full_mat c = random_full(n, 303u, 2.0);
-    const full_mat d = random_full(n, 304u, 2.0);
-    const full_mat r0 = lin(0.2, random_full(n, 305u), 0, a);
-    const full_mat t0 = random_full(n, 306u);
+    const full_mat a = proc_random_full(n, 301u, 2.0);
+    const full_mat b = proc_random_full(n, 302u, 2.0);
+    const full_mat r0 = lin(0.2, proc_random_full(n, 305u), 0, a);
+    const full_mat t0 = proc_random_full(n, 306u);
     const full_mat e = identity(n);
     auto prod = [](const full_mat& x, const full_mat& y) { return zgemm_product(1.0, x, y); };
 
@@ -391,46 +372,6 @@ TEST(FullLink, AgreesWithSerialFormulas) {
     r_ref = prod(prod(b, lin(1, e, -1, r0)), m);
     t_ref = prod(t0, m);
     expect_on_root_only(r, t, r_ref, t_ref, r0, t0, tol);
-
-    r = r0;
-    t = t0;
-    rti_link_gen(a, b, c, d, r, t, n);
-    r_ref = prod(lapack_inverse(lin(1, d, -1, prod(r0, b))), lin(1, prod(r0, a), -1, c));
-    t_ref = prod(t0, lin(1, a, 1, prod(b, r_ref)));
-    expect_on_root_only(r, t, r_ref, t_ref, r0, t0, tol);
-
-    r = r0;
-    t = t0;
-    rt_link_gen(a, b, c, d, r, t, n);
-    m = lapack_inverse(lin(1, a, 1, prod(b, r0)));
-    r_ref = prod(lin(1, c, 1, prod(d, r0)), m);
-    t_ref = prod(t0, m);
-    expect_on_root_only(r, t, r_ref, t_ref, r0, t0, tol);
-}
-
-TEST(CayleyLink, ResultOnProcessZeroOnly) {
-    const int n = 16;
-    std::vector<cplx> s(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = cplx(1.0 + 0.1 * i, 0.3);
-    const full_mat m0 = lin(0.3, random_full(n, 401u), 0, identity(n));
-    const full_mat y0 = random_full(n, 402u);
-    full_mat m = m0;
-    full_mat y = y0;
-    full_mat w1(n);
-    full_mat w2(n);
-    std::vector<cplx> v(static_cast<std::size_t>(n));
-    cayley_link(0, true, s, cplx(1.0, 0.0), v, m, y, w1, w2, n);
-    full_mat dv(n);
-    for (int i = 1; i <= n; ++i) dv(i, i) = s[static_cast<std::size_t>(i - 1)];
-    const full_mat ip = lapack_inverse(lin(1, m0, 1, identity(n)));
-    if (my_proc() == 0) {
-        const full_mat want = zgemm_product(1.0, zgemm_product(1.0, dv, lin(1, identity(n), -1, m0)), ip);
-        EXPECT_LT(max_diff(m, want), 1e-11);
-        EXPECT_LT(max_diff(y, zgemm_product(1.0, y0, ip)), 1e-11);
-    } else {
-        EXPECT_TRUE(same(m, m0));
-        EXPECT_TRUE(same(y, y0));
-    }
 }
 
 int main(int argc, char** argv) { return rcwa_test::run_mpi_gtest(argc, argv); }

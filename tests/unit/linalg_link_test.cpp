@@ -12,6 +12,7 @@
 #include "linalg/distributed.hpp"
 #include "linalg/lapack.hpp"
 #include "linalg/link.hpp"
+#include "unit/linalg_link_support.hpp"
 #include "unit/linalg_test_support.hpp"
 
 using namespace rcwa::linalg;
@@ -20,58 +21,15 @@ using rcwa_test::lapack_inverse;
 using rcwa_test::lin;
 using rcwa_test::max_diff;
 using rcwa_test::mul;
+using namespace link_test;
 
 namespace {
-
-std::mt19937_64& rng() {
-    static std::mt19937_64 gen(20240611);
-    return gen;
-}
-
-cplx random_c() {
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    return {u(rng()), u(rng())};
-}
-
-full_mat random_full(int n, double diag_boost = 0.0) {
-    full_mat a(n);
-    for (int j = 1; j <= n; ++j)
-        for (int i = 1; i <= n; ++i) a(i, j) = random_c();
-    for (int i = 1; i <= n; ++i) a(i, i) += diag_boost;
-    return a;
-}
-
-bd_mat random_bd(int norder, double diag_boost = 0.0) {
-    bd_mat a(norder);
-    for (int c = 1; c <= 4; ++c)
-        for (int i = 1; i <= norder; ++i) a(i, c) = random_c();
-    for (int i = 1; i <= norder; ++i) {
-        a(i, 1) += diag_boost;
-        a(i, 4) += diag_boost;
-    }
-    return a;
-}
-
-// The 2N by 2N matrix whose block diagonals a holds.
-full_mat to_full(const bd_mat& a) {
-    const int m = a.rows();
-    full_mat f(2 * m);
-    for (int i = 1; i <= m; ++i) {
-        f(i, i) = a(i, 1);
-        f(i, m + i) = a(i, 2);
-        f(m + i, i) = a(i, 3);
-        f(m + i, m + i) = a(i, 4);
-    }
-    return f;
-}
 
 bool on_block_diagonal(int m, int i, int j) {
     const int ii = (i - 1) % m;
     const int jj = (j - 1) % m;
     return ii == jj;
 }
-
-constexpr double tol = 1e-11;
 
 }  // namespace
 
@@ -234,23 +192,6 @@ TEST(BdKernels, AgreeWithFullProducts) {
 
 namespace {
 
-struct bd_case {
-    int m = 6;
-    bd_mat p, q, x, y;
-    full_mat r, t;
-    explicit bd_case(int m_) : m(m_) {
-        p = random_bd(m, 2.0);
-        q = random_bd(m, 2.0);
-        x = random_bd(m, 2.0);
-        y = random_bd(m);
-        bd_mat rb = random_bd(m);
-        for (int c = 1; c <= 4; ++c)
-            for (int i = 1; i <= m; ++i) rb(i, c) *= 0.3;
-        r = to_full(rb);
-        t = to_full(random_bd(m));
-    }
-};
-
 // Fills every entry off the block diagonals with junk.
 void add_junk(full_mat& f, int m) {
     for (int j = 1; j <= 2 * m; ++j)
@@ -259,32 +200,6 @@ void add_junk(full_mat& f, int m) {
 }
 
 }  // namespace
-
-TEST(BdLink, StepsAgreeWithGeneralFullForms) {
-    const bd_case k(6);
-    const int n = 2 * k.m;
-
-    full_mat r_bd = k.r, t_bd = k.t;
-    rti_link_bd(k.p, k.q, k.x, k.y, r_bd, t_bd, k.m);
-    full_mat r_full = k.r, t_full = k.t;
-    rti_link_gen(to_full(k.p), to_full(k.q), to_full(k.x), to_full(k.y), r_full, t_full, n);
-    EXPECT_LT(max_diff(r_bd, r_full), tol);
-    EXPECT_LT(max_diff(t_bd, t_full), tol);
-
-    rt_link_bd(k.p, k.q, k.x, k.y, r_bd, t_bd, k.m);
-    rt_link_gen(to_full(k.p), to_full(k.q), to_full(k.x), to_full(k.y), r_full, t_full, n);
-    EXPECT_LT(max_diff(r_bd, r_full), tol);
-    EXPECT_LT(max_diff(t_bd, t_full), tol);
-
-    // Against closed formulas written here.
-    const full_mat a = to_full(k.p), b = to_full(k.q), c = to_full(k.x), d = to_full(k.y);
-    full_mat r = k.r, t = k.t;
-    const full_mat r1 = mul(lapack_inverse(lin(1, d, -1, mul(r, b))), lin(1, mul(r, a), -1, c));
-    const full_mat t1 = mul(t, lin(1, a, 1, mul(b, r1)));
-    rti_link_bd(k.p, k.q, k.x, k.y, r, t, k.m);
-    EXPECT_LT(max_diff(r, r1), tol);
-    EXPECT_LT(max_diff(t, t1), tol);
-}
 
 TEST(BdLink, TwoMatrixCaseAgreesWithFullLink) {
     const bd_case k(5);
@@ -371,103 +286,3 @@ TEST(FullLink, RtLinkFromZeroAndIdentityReflection) {
     EXPECT_LT(max_diff(t, lin(0.5, mul(t0, a_inv), 0, t0)), tol);
 }
 
-TEST(FullLink, GeneralFormsMatchTwoMatrixForms) {
-    const int n = 12;
-    const full_mat a = random_full(n, 2.0), b = random_full(n, 2.0);
-    const full_mat minus_b = lin(-1, b, 0, b);
-    const full_mat r0 = lin(0.3, random_full(n), 0, a), t0 = random_full(n);
-
-    full_mat r1 = r0, t1 = t0, r2 = r0, t2 = t0;
-    rti_link(a, b, r1, t1, n);
-    rti_link_gen(a, a, b, minus_b, r2, t2, n);
-    EXPECT_LT(max_diff(r1, r2), tol);
-    EXPECT_LT(max_diff(t1, t2), tol);
-    // and both against the formula
-    EXPECT_LT(max_diff(r1, mul(lapack_inverse(lin(1, b, 1, mul(r0, a))), lin(1, b, -1, mul(r0, a)))), tol);
-    EXPECT_LT(max_diff(t1, mul(mul(t0, a), lin(1, identity(n), 1, r1))), tol);
-
-    r1 = r0; t1 = t0; r2 = r0; t2 = t0;
-    rt_link(a, b, r1, t1, n);
-    rt_link_gen(a, a, b, minus_b, r2, t2, n);
-    EXPECT_LT(max_diff(r1, r2), tol);
-    EXPECT_LT(max_diff(t1, t2), tol);
-    const full_mat m = lapack_inverse(mul(a, lin(1, identity(n), 1, r0)));
-    EXPECT_LT(max_diff(r1, mul(mul(b, lin(1, identity(n), -1, r0)), m)), tol);
-    EXPECT_LT(max_diff(t1, mul(t0, m)), tol);
-}
-
-// ---- diagonal and Cayley variants ------------------------------------------------
-
-TEST(DiagLink, VariantsAreTheFullStepsWithAIdentityAndBDiagonal) {
-    const int n = 6;
-    std::vector<cplx> s(n);
-    for (auto& v : s) v = random_c() + 1.5;
-    const cplx z(0.7, -0.4);
-    for (bool flag : {true, false}) {
-        full_mat bv(n);
-        for (int i = 1; i <= n; ++i) {
-            const cplx si = s[static_cast<std::size_t>(i - 1)];
-            bv(i, i) = flag ? si : -si / z;
-        }
-        full_mat r0(n), t0(n);
-        for (int i = 1; i <= n; ++i) {
-            r0(i, i) = 0.3 * random_c();
-            t0(i, i) = random_c();
-        }
-        full_mat r = r0, t = t0, rf = r0, tf = t0;
-        rt_link_diag(flag, s, z, r, t, n);
-        rt_link(identity(n), bv, rf, tf, n);
-        EXPECT_LT(max_diff(r, rf), tol);
-        EXPECT_LT(max_diff(t, tf), tol);
-
-        r = r0; t = t0; rf = r0; tf = t0;
-        rti_link_diag(flag, s, z, r, t, n);
-        rti_link(identity(n), bv, rf, tf, n);
-        EXPECT_LT(max_diff(r, rf), tol);
-        EXPECT_LT(max_diff(t, tf), tol);
-    }
-    // flag false and s = z: v = -1, so r <- -(1 - r) / (1 + r)
-    std::vector<cplx> zs(n, z);
-    full_mat r(n), t = identity(n);
-    for (int i = 1; i <= n; ++i) r(i, i) = 0.25;
-    rt_link_diag(false, zs, z, r, t, n);
-    for (int i = 1; i <= n; ++i) {
-        EXPECT_NEAR(r(i, i).real(), -0.75 / 1.25, 1e-15);
-        EXPECT_NEAR(r(i, i).imag(), 0.0, 1e-15);
-        EXPECT_NEAR(t(i, i).real(), 1.0 / 1.25, 1e-15);
-    }
-}
-
-TEST(CayleyLink, MatchesItsFormulas) {
-    const int n = 7;
-    std::vector<cplx> s(n);
-    for (auto& v : s) v = random_c() + 1.5;
-    const cplx z(1.3, 0.2);
-    const full_mat m0 = lin(0.3, random_full(n), 0, identity(n)), y0 = random_full(n);
-    for (bool flag : {true, false}) {
-        full_mat dv(n);
-        for (int i = 1; i <= n; ++i) {
-            const cplx si = s[static_cast<std::size_t>(i - 1)];
-            dv(i, i) = flag ? si : -si / z;
-        }
-        full_mat m = m0, y = y0, w1(n), w2(n);
-        std::vector<cplx> v(n);
-        cayley_link(0, flag, s, z, v, m, y, w1, w2, n);
-        const full_mat ip = lapack_inverse(lin(1, m0, 1, identity(n)));
-        EXPECT_LT(max_diff(m, mul(mul(dv, lin(1, identity(n), -1, m0)), ip)), tol);
-        EXPECT_LT(max_diff(y, mul(y0, ip)), tol);
-        for (int i = 1; i <= n; ++i) EXPECT_LT(std::abs(v[static_cast<std::size_t>(i - 1)] - dv(i, i)), 1e-14);
-
-        full_mat hv(n);
-        for (int i = 1; i <= n; ++i) {
-            const cplx si = s[static_cast<std::size_t>(i - 1)];
-            hv(i, i) = flag ? 0.5 / si : -z * 0.5 / si;
-        }
-        m = m0; y = y0;
-        cayley_link2(0, flag, s, z, v, m, y, w1, w2, n);
-        const full_mat mp = mul(hv, m0);
-        const full_mat ip2 = lapack_inverse(lin(1, mp, 0.5, identity(n)));
-        EXPECT_LT(max_diff(m, mul(lin(0.5, identity(n), -1, mp), ip2)), tol);
-        EXPECT_LT(max_diff(y, mul(y0, ip2)), tol);
-    }
-}

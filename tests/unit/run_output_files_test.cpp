@@ -18,6 +18,7 @@
 #include "run/output_files.hpp"
 #include "run/stop.hpp"
 #include "support/text_check.hpp"
+#include "textio/free_reader.hpp"
 
 namespace pf = rcwa::platform;
 using namespace rcwa::run;
@@ -28,7 +29,8 @@ namespace {
 
 std::string sp(int n) { return std::string(static_cast<std::size_t>(n), ' '); }
 
-std::string padded(const std::string& s) { return s + sp(260 - static_cast<int>(s.size())); }
+// A name as read from its field of the output-control file.
+std::string padded(const std::string& s) { return s + sp(static_cast<int>(rcwa::textio::name_width - s.size())); }
 
 // A fresh working directory for each test (the energy-error file lies in the
 // working directory).

@@ -13,82 +13,18 @@
 #include "run/project_file.hpp"
 #include "run/stop.hpp"
 #include "support/text_check.hpp"
+#include "unit/run_project_file_support.hpp"
 
 using namespace rcwa::run;
 using rcwa::test::pair_numbers;
+using namespace project_test;
 
 namespace {
 
-const double pi = 3.141592653589793;
-
-class ProjectFile : public ::testing::Test {
-protected:
-    void SetUp() override {
-        char tmpl[] = "/tmp/rcwa_project_XXXXXX";
-        ASSERT_NE(::mkdtemp(tmpl), nullptr);
-        dir_ = tmpl;
-    }
-    void TearDown() override {
-        const std::string cmd = "rm -rf '" + dir_ + "'";
-        if (std::system(cmd.c_str()) != 0) std::perror("rm");
-    }
-    std::vector<std::string> lines(const std::string& p) const {
-        std::ifstream i(p);
-        std::vector<std::string> v;
-        std::string line;
-        while (std::getline(i, line)) v.push_back(line);
-        return v;
-    }
-    std::string dir_;
-};
-
-// Three orders of one row: first index -1, 0, 1, second index 0.
-run_state three_orders() {
-    run_state rs;
-    rs.setup.out.lproject = true;
-    rs.setup.cmd.par_value = 0.6328;
-    rs.setup.par.iomax = 1;
-    rs.setup.orders.norder = 3;
-    rs.setup.media.k0 = 2 * pi / 0.5;
-    rs.setup.media.n_sup = cplx(1.0, 0.0);
-    rs.setup.media.n_sub = cplx(1.5, 0.01);
-    rs.setup.media.k0sq_eps_sup = cplx(rs.setup.media.k0 * rs.setup.media.k0, 0.0);
-    rs.setup.media.k0sq_eps_sub = cplx(rs.setup.media.k0 * rs.setup.media.k0 * 2.25, 0.5);
-    rs.setup.orders.ord_i1.resize(3);
-    rs.setup.orders.ord_i2.resize(3);
-    rs.setup.orders.ord_of.resize(3);
-    rs.setup.orders.kt2.resize(3);
-    rs.setup.orders.ky_1d.resize(3);
-    rs.stack.prop_r.resize(3);
-    rs.stack.prop_t.resize(3);
-    rs.stack.kn_sup.resize(6);
-    rs.stack.kn_sub.resize(6);
-    const double ky[3] = {-2.0, 0.0, 2.0};
-    const cplx ksup[3] = {{3, 0}, {4, 0}, {0, 2}};
-    const cplx ksub[3] = {{5, 0.1}, {6, 0.2}, {7, 0.3}};
-    for (int i = 1; i <= 3; ++i) {
-        rs.setup.orders.ord_i1(i) = i;
-        rs.setup.orders.ord_i2(i) = 2;
-        rs.setup.orders.ord_of(i) = i;
-        rs.setup.orders.ky_1d(i) = ky[i - 1];
-        rs.setup.orders.kt2(i) = ky[i - 1] * ky[i - 1] + 0.25;
-        rs.stack.kn_sup(i) = rs.stack.kn_sup(i + 3) = ksup[i - 1];
-        rs.stack.kn_sub(i) = rs.stack.kn_sub(i + 3) = ksub[i - 1];
-    }
-    rs.stack.prop_r(1) = 1;
-    rs.stack.prop_r(2) = 1;
-    rs.stack.n_prop_r = 2;
-    rs.stack.prop_t(2) = 1;
-    rs.stack.prop_t(3) = 1;
-    rs.stack.n_prop_t = 2;
-    rs.stack.r_mat.resize(6);
-    rs.stack.t_mat.resize(6);
-    for (int i = 1; i <= 6; ++i)
-        for (int j = 1; j <= 6; ++j) {
-            rs.stack.r_mat(i, j) = cplx(i + 10 * j, -(i * j));
-            rs.stack.t_mat(i, j) = cplx(100 + i + 10 * j, i - j);
-        }
-    return rs;
+// The run's two steps: the block from the final stack, then its append.
+void write_project(const run_setup& s, const stack_state& stack) {
+    bool finite = true;
+    write_project_block(s, project_block(s, stack, finite));
 }
 
 void expect_numbers(const std::string& line, const std::vector<double>& expect, double tol = 1e-13) {
@@ -112,7 +48,7 @@ TEST_F(ProjectFile, BlockOfASweepRun) {
     run_state rs = three_orders();
     rs.setup.cmd.run_index = 3;
     rs.setup.out.fname_out_mat = dir_ + "/proj.qpr" + std::string(200, ' ');
-    write_project_file(rs.setup, rs.stack);
+    write_project(rs.setup, rs.stack);
     const std::vector<std::string> l = lines(dir_ + "/proj.qpr");
     ASSERT_EQ(l.size(), 31u);
     EXPECT_EQ(l[0], "    0.632800");
@@ -161,38 +97,18 @@ TEST_F(ProjectFile, BlockOfASweepRun) {
 
     // a second run appends its block; run index 0 has no parameter record
     rs.setup.cmd.run_index = 0;
-    write_project_file(rs.setup, rs.stack);
+    write_project(rs.setup, rs.stack);
     const std::vector<std::string> l2 = lines(dir_ + "/proj.qpr");
     ASSERT_EQ(l2.size(), 31u + 30u);
     EXPECT_EQ(l2[31], l[1]);
     EXPECT_EQ(l2[32], "reflection");
 }
 
-TEST_F(ProjectFile, ZeroCountsAndNoSwitch) {
-    run_state rs = three_orders();
-    for (int i = 1; i <= 3; ++i) rs.stack.prop_r(i) = rs.stack.prop_t(i) = 0;
-    rs.stack.n_prop_r = rs.stack.n_prop_t = 0;
-    rs.setup.out.fname_out_mat = dir_ + "/zero.qpr";
-    write_project_file(rs.setup, rs.stack);
-    const std::vector<std::string> l = lines(dir_ + "/zero.qpr");
-    ASSERT_EQ(l.size(), 6u);
-    EXPECT_EQ(l[1], "reflection");
-    EXPECT_EQ(l[2], "    0");
-    EXPECT_EQ(l[3], "");
-    EXPECT_EQ(l[4], "transmission");
-    EXPECT_EQ(l[5], "    0");
-
-    rs.setup.out.lproject = false;
-    rs.setup.out.fname_out_mat = dir_ + "/none.qpr";
-    write_project_file(rs.setup, rs.stack);
-    EXPECT_TRUE(lines(dir_ + "/none.qpr").empty());
-}
-
 TEST_F(ProjectFile, FileThatCannotBeOpenedEndsTheJob) {
     run_state rs = three_orders();
     rs.setup.out.fname_out_mat = dir_ + "/missing/proj.qpr";
     try {
-        write_project_file(rs.setup, rs.stack);
+        write_project(rs.setup, rs.stack);
         ADD_FAILURE() << "no stop";
     } catch (const run_stop& s) {
         EXPECT_EQ(s.status, 750);

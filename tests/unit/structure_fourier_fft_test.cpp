@@ -13,35 +13,7 @@ namespace {
 
 using namespace fourier_test;
 using rcwa::structure::fft_1d;
-using rcwa::structure::fft_1d_centred;
 using rcwa::structure::fft_2d;
-
-std::vector<cplx> naive_dft(const std::vector<cplx>& x, int sign) {
-    const int n = static_cast<int>(x.size());
-    std::vector<cplx> y(x.size());
-    for (int k = 0; k < n; ++k) {
-        cplx s(0.0, 0.0);
-        for (int j = 0; j < n; ++j) {
-            const long long jk = static_cast<long long>(j) * k % n;
-            s += x[static_cast<std::size_t>(j)] * std::exp(cplx(0.0, sign * 2.0 * pi * jk / n));
-        }
-        y[static_cast<std::size_t>(k)] = s;
-    }
-    return y;
-}
-
-std::vector<cplx> random_vec(int n, std::mt19937& g) {
-    std::uniform_real_distribution<double> d(-1.0, 1.0);
-    std::vector<cplx> x(static_cast<std::size_t>(n));
-    for (auto& v : x) v = cplx(d(g), d(g));
-    return x;
-}
-
-double max_diff(const std::vector<cplx>& a, const std::vector<cplx>& b) {
-    double m = 0.0;
-    for (std::size_t i = 0; i < a.size(); ++i) m = std::max(m, std::abs(a[i] - b[i]));
-    return m;
-}
 
 TEST(Fft, MatchesNaiveDftForEveryPowerOfTwo) {
     std::mt19937 g(3);
@@ -123,20 +95,6 @@ TEST(Fft, TwoDimensionalMatchesNaive) {
     EXPECT_LT(std::abs(ones(1, 1) - cplx(n * n, 0.0)), 1e-12);
     ones(1, 1) = 0.0;
     EXPECT_LT(max_abs_diff(ones, full_mat(n)), 1e-5);
-}
-
-TEST(Fft, CentredTransformSwapsHalves) {
-    std::mt19937 g(13);
-    const int n = 16;
-    std::vector<cplx> x = random_vec(n, g);
-    auto swap_halves = [&](const std::vector<cplx>& v) {
-        std::vector<cplx> s(v.size());
-        for (int i = 0; i < n; ++i) s[static_cast<std::size_t>(i)] = v[static_cast<std::size_t>((i + n / 2) % n)];
-        return s;
-    };
-    std::vector<cplx> want = swap_halves(naive_dft(swap_halves(x), 1));
-    fft_1d_centred(n, x.data(), 1);
-    EXPECT_LT(max_diff(x, want), 1e-5);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cmath>
+#include <algorithm>
 #include <complex>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -116,5 +118,40 @@ inline cplx interval_integral(double k, double lo, double hi) {
 }
 
 inline double pm1(int k) { return k % 2 == 0 ? 1.0 : -1.0; }
+
+inline std::vector<cplx> naive_dft(const std::vector<cplx>& x, int sign) {
+    const int n = static_cast<int>(x.size());
+    std::vector<cplx> y(x.size());
+    for (int k = 0; k < n; ++k) {
+        cplx s(0.0, 0.0);
+        for (int j = 0; j < n; ++j) {
+            const long long jk = static_cast<long long>(j) * k % n;
+            s += x[static_cast<std::size_t>(j)] * std::exp(cplx(0.0, sign * 2.0 * pi * jk / n));
+        }
+        y[static_cast<std::size_t>(k)] = s;
+    }
+    return y;
+}
+
+inline std::vector<cplx> random_vec(int n, std::mt19937& g) {
+    std::uniform_real_distribution<double> d(-1.0, 1.0);
+    std::vector<cplx> x(static_cast<std::size_t>(n));
+    for (auto& v : x) v = cplx(d(g), d(g));
+    return x;
+}
+
+inline double max_diff(const std::vector<cplx>& a, const std::vector<cplx>& b) {
+    double m = 0.0;
+    for (std::size_t i = 0; i < a.size(); ++i) m = std::max(m, std::abs(a[i] - b[i]));
+    return m;
+}
+
+inline full_mat random_grid(int m, std::mt19937& g) {
+    std::uniform_real_distribution<double> d(-0.3, 0.3);
+    full_mat a(m);
+    for (int j = 1; j <= m; ++j)
+        for (int i = 1; i <= m; ++i) a(i, j) = cplx(2.0 + d(g), 0.2 * d(g));
+    return a;
+}
 
 }  // namespace fourier_test

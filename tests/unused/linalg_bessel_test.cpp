@@ -5,7 +5,7 @@
 #include <cmath>
 #include <complex>
 
-#include "linalg/bessel.hpp"
+#include "unused/bessel.hpp"
 
 using namespace rcwa::linalg;
 

@@ -1,6 +1,6 @@
 // Bessel function of the first kind of integer order and complex argument,
-// by its power series or from a table. No step of a run calls these; they
-// stay built and tested.
+// by its power series or from a table. No step of a run calls these: kept,
+// built and tested apart from the run's code.
 #pragma once
 
 #include "linalg/dense.hpp"

@@ -1,4 +1,4 @@
-#include "linalg/bessel.hpp"
+#include "unused/bessel.hpp"
 
 #include <cmath>
 #include <cstdlib>
