@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace rcwa::linalg {
@@ -77,6 +78,12 @@ private:
 // A 2 by 2 complex matrix in column-major order: (1,1), (2,1), (1,2), (2,2).
 using mat2 = cplx[4];
 
+// An inverse whose LU factorisation meets an exact zero pivot: the solve would
+// only spread infinities and NaNs through the run.
+struct singular_matrix : std::runtime_error {
+    singular_matrix() : std::runtime_error("singular matrix") {}
+};
+
 // ---- routines used in a run --------------------------------------------------
 void mat_lincomb(int n, double s1, double s2, const full_mat& x, const full_mat& y, full_mat& z);
 void mat_set_diag(int n, full_mat& a, cplx v);
@@ -84,6 +91,7 @@ void mat_scale(int n, full_mat& a, double s);
 void mat_copy(int n, full_mat& dst, const full_mat& src);
 void mul_2x2(const mat2& a, const mat2& b, mat2& c);
 void csqrt_sign(cplx& w, cplx z, double s);
+// Throws singular_matrix when the factorisation meets an exact zero pivot.
 void matinv_lapack(int n, full_mat& a);
 double phase_deg(cplx z);
 double c_modulus(cplx z);
