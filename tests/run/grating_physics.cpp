@@ -663,7 +663,7 @@ const setting l_cell = {0.8, 0.7, 0.6, 8.0, 20.0, 2, 0.0}, l_cell_normal = {0.8,
               square_oblique = {1.0, std::sqrt(2.0), 1.3, 10.0, 30.0, 3, 0.0, 45.0},
               hexagonal = {1.0, 1.0, 1.3, 10.0, 30.0, 3, 0.0, 30.0},
               square_cell = {1.0, 1.0, 1.3, 10.0, 30.0, 3, 0.0};
-const setting far_below = {1.0, 1.0, 1e4, 0.0, 0.0, 8, 0.0};
+const setting far_below = {1.0, 1.0, 3000.0, 0.0, 0.0, 8, 0.0};
 const drawing one_material = {1.45, 1.45, {{0.25, 0.75, 0.25, 0.75}}, 0.1};
 
 // A raster of one shape (or two) against the pixel map of every image of it.
