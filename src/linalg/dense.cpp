@@ -110,8 +110,8 @@ void matinv_lapack(int n, full_mat& a) {
 
     const int lda = a.order();
     int info = 0;
-    // A singular matrix is not reported: the solve leaves infinities or NaNs.
     zgetrf_(&n, &n, a.data(), &lda, pivots.data(), &info);
+    if (info != 0) throw singular_matrix();
     const char trans = 'N';
     zgetrs_(&trans, &n, &n, a.data(), &lda, pivots.data(), e.data(), &n, &info, 1);
     for (int j = 1; j <= n; ++j) {

@@ -6,6 +6,7 @@
 
 #include <complex>
 #include <cstddef>
+#include <stdexcept>
 #include <vector>
 
 namespace rcwa::linalg {
@@ -77,6 +78,12 @@ private:
 // A 2 by 2 complex matrix in column-major order: (1,1), (2,1), (1,2), (2,2).
 using mat2 = cplx[4];
 
+// An inverse whose LU factorisation meets an exact zero pivot: the solve would
+// only spread infinities and NaNs through the run.
+struct singular_matrix : std::runtime_error {
+    singular_matrix() : std::runtime_error("singular matrix") {}
+};
+
 // ---- entry-wise routines on the leading n by n part --------------------------
 // Serial; an output may be one of the inputs (each entry is read before it
 // is written).
@@ -101,8 +108,8 @@ void mul_2x2(const mat2& a, const mat2& b, mat2& c);
 // gives s i sqrt(-z) rather than the principal branch's choice.
 void csqrt_sign(cplx& w, cplx z, double s);
 // a (order n, or its leading n by n part) <- a^-1 by LAPACK's LU (ZGETRF,
-// ZGETRS) on this process alone. A singular a is not reported: its inverse
-// holds infinities or NaNs. Cost: about 8/3 n^3 flops.
+// ZGETRS) on this process alone. Throws singular_matrix when the
+// factorisation meets an exact zero pivot. Cost: about 8/3 n^3 flops.
 void matinv_lapack(int n, full_mat& a);
 // The phase of z in degrees, in (-180, 180]: 180 atan2(Im z, Re z) / pi.
 double phase_deg(cplx z);

@@ -38,14 +38,16 @@ void single_product(int n, cplx alpha, const full_mat& a, const full_mat& b, ful
     std::copy(product.begin(), product.end(), c.data());
 }
 
-// rhs = a^-1 * rhs on the only process; a is left holding its LU factors. As
-// on the grid, the statuses are not acted upon.
-void single_solve(int n, full_mat& a, std::vector<cplx>& rhs) {
+// rhs = a^-1 * rhs on the only process; a is left holding its LU factors.
+// The factorisation's status, kept for the end of the kernel.
+int single_solve(int n, full_mat& a, std::vector<cplx>& rhs) {
     const int ld = std::max(1, n);
     std::vector<int> ipiv(static_cast<std::size_t>(ld));
     int status = 0;
     zgetrf_(&n, &n, a.data(), &ld, ipiv.data(), &status);
+    const int factored = status;
     zgetrs_("N", &n, &n, a.data(), &ld, ipiv.data(), rhs.data(), &ld, &status, 1);
+    return factored;
 }
 
 // The right-hand sides of matinv in an n by n matrix: the identity for mode
@@ -172,6 +174,9 @@ void matinv(int mode, int n, full_mat& a) {
     if (my_proc == 0) start = take_stamp();
     n = std::max(0, n);
 
+    // The kernel ends as usual, so that no process waits for another; then
+    // the processes that saw a zero pivot (process 0 at least) throw.
+    int factored = 0;
     // The right-hand sides, then the result: a full matrix on process 0
     // alone, whose a the result replaces. The other processes of the grid
     // end with the right-hand sides in a (where they hold an n by n a).
@@ -186,10 +191,11 @@ void matinv(int mode, int n, full_mat& a) {
         int nprow = 1;
         int npcol = 1;
         grid_shape(nprocs, nprow, npcol);
-        if (my_proc == 0) single_solve(n, a, ident);
+        if (my_proc == 0) factored = single_solve(n, a, ident);
         if (my_proc < nprow * npcol) finish_grid_process();
         parallel::kernel_done(my_proc);
         if (my_proc == 0) platform::console_line(timing_line_since("TIME matinv: ", start));
+        if (factored != 0) throw singular_matrix();
         return;
     }
 
@@ -199,7 +205,7 @@ void matinv(int mode, int n, full_mat& a) {
     const int root_grid = grids.root;
 
     if (calc_grid >= 0) {
-        int status = 0;  // the library statuses are not acted upon
+        int status = 0;  // the descriptors' and the solve's statuses are not acted upon
         const local_shape s(n, block_size(n), calc_grid);
 
         desc_t desc_a0{};
@@ -214,7 +220,7 @@ void matinv(int mode, int n, full_mat& a) {
         if (grids.nprow * grids.npcol == 1) {
             // One process: factorise a where it lies (it is overwritten by
             // the solution anyway) and solve for all right-hand sides.
-            single_solve(n, a, ident);
+            factored = single_solve(n, a, ident);
         } else {
             std::vector<cplx> a_loc(s.entries());
             std::vector<cplx> b_loc(s.entries());
@@ -224,7 +230,7 @@ void matinv(int mode, int n, full_mat& a) {
             redistribute(n, ident.data(), desc_b0, b_loc.data(), desc_b, calc_grid);
 
             const int one = 1;
-            pzgetrf_(&n, &n, a_loc.data(), &one, &one, desc_a.data(), ipiv.data(), &status);
+            pzgetrf_(&n, &n, a_loc.data(), &one, &one, desc_a.data(), ipiv.data(), &factored);
             pzgetrs_("N", &n, &n, a_loc.data(), &one, &one, desc_a.data(), ipiv.data(), b_loc.data(), &one,
                      &one, desc_b.data(), &status, 1);
 
@@ -236,6 +242,7 @@ void matinv(int mode, int n, full_mat& a) {
     if (my_proc == 0) platform::console_line(timing_line_since("TIME matinv: ", start));
 
     grids.free();
+    if (factored != 0) throw singular_matrix();
 }
 
 }  // namespace rcwa::linalg

@@ -19,7 +19,9 @@ int block_size(int n);
 // c = alpha * a * b on process 0; c may be a or b.
 void matmult(int n, cplx alpha, const full_mat& a, const full_mat& b, full_mat& c, int& info);
 
-// mode 1: process 0's a becomes its inverse.
+// mode 1: process 0's a becomes its inverse. Collective; after the kernel has
+// ended everywhere, singular_matrix is thrown where the factorisation met an
+// exact zero pivot (on process 0 at least).
 void matinv(int mode, int n, full_mat& a);
 
 }  // namespace rcwa::linalg

@@ -8,6 +8,8 @@
 // in the one-host mode (parallel/processes.hpp) it builds no grid and process 0 alone
 // computes so, while the others sleep.
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <vector>
 
 #include "linalg/distributed.hpp"
@@ -28,6 +30,52 @@ namespace {
 
 constexpr int min_qr_block = 6;
 
+double cabs1(cplx z) { return std::fabs(z.real()) + std::fabs(z.imag()); }
+
+// The eigenvector step below takes two diagonal entries of T as one
+// eigenvalue when they differ by less than smin = ulp |T(k,k)|, and then
+// divides by smin: a coupling T(j,k) far above smin makes column k a copy of
+// column j. Such couplings are rounding, not physics: the factors of M hold
+// entries of order kt^2 while M is of order k0^2 kt^2, so M's rounding
+// outgrows ulp |lambda| by up to (kt/k0)^2, 1e8 and more far below the
+// wavelength, and eigenvalues that symmetry makes equal (TE and TM of one
+// order in a film, mirror orders) would leave equal columns in the mode
+// matrices, which the link steps cannot invert. For such a column k the
+// equal rows take no part of the vector (an equal eigenvalue may add any
+// multiple of their vectors): T(j,k) is moved by the rounding-sized amount
+// that makes row j hold with x(j) = 0. Columns in order, since column k's
+// vector reads the columns before it. Columns without such a coupling keep
+// T as it is.
+constexpr double degenerate_growth = 1e3;
+
+void free_equal_eigenvalues(int n, cplx* t) {
+    const std::size_t nn = static_cast<std::size_t>(n);
+    auto at = [t, nn](int i, int j) -> cplx& {
+        return t[static_cast<std::size_t>(j - 1) * nn + static_cast<std::size_t>(i - 1)];
+    };
+    const double ulp = std::numeric_limits<double>::epsilon();
+    const double smlnum = std::numeric_limits<double>::min() * (n / ulp);
+    std::vector<cplx> x;
+    for (int k = 2; k <= n; ++k) {
+        const cplx lam = at(k, k);
+        const double smin = std::max(ulp * cabs1(lam), smlnum);
+        bool copy = false;
+        for (int j = 1; j < k && !copy; ++j)
+            copy = cabs1(at(j, j) - lam) < smin && cabs1(at(j, k)) > degenerate_growth * smin;
+        if (!copy) continue;
+        // Back substitution for the vector x of T with x(k) = 1.
+        x.assign(static_cast<std::size_t>(k), cplx(0.0, 0.0));
+        x[static_cast<std::size_t>(k - 1)] = cplx(1.0, 0.0);
+        for (int i = k - 1; i >= 1; --i) {
+            cplx sum(0.0, 0.0);
+            for (int l = i + 1; l <= k; ++l) sum += at(i, l) * x[static_cast<std::size_t>(l - 1)];
+            const cplx d = at(i, i) - lam;
+            if (cabs1(d) < smin) at(i, k) -= sum;
+            else x[static_cast<std::size_t>(i - 1)] = -sum / d;
+        }
+    }
+}
+
 // Eigenvectors of the upper triangular Schur form t, multiplied by the Schur
 // vectors already in vr, and in vl if it has order n (else vl is not touched
 // and no left vectors are computed): eigenvectors of the original matrix, each
@@ -36,6 +84,7 @@ constexpr int min_qr_block = 6;
 // ZTREVC3 gives the same vectors as ZTREVC in about half the time; this serial
 // step on process 0 is a large share of a grating layer.
 void schur_eigenvectors(int n, cplx* t, full_mat& vl, full_mat& vr, int& status) {
+    free_equal_eigenvalues(n, t);
     const bool left = vl.order() == n;
     const char* side = left ? "B" : "R";
     cplx vl_unused(0.0, 0.0);

@@ -51,12 +51,16 @@ bool grid_exponent_ok(int kexp, int nmax1d) {
 void grating_layer(const run_setup& s, layer_cursor& cur, stack_state& stack, scratch& work,
                    run_streams& st, int layer_type) {
     grating_eps eps;
-    switch (std::llabs(static_cast<long long>(layer_type))) {
-        case patch_code: patch_entry(s, cur, st, eps); break;
-        case pixel_map_code: pixel_map_entry(s, cur, st, eps); break;
-        case raster_one_code:
-        case raster_two_code: raster_entry(s, cur, st, layer_type, eps); break;
-        default: return;
+    try {
+        switch (std::llabs(static_cast<long long>(layer_type))) {
+            case patch_code: patch_entry(s, cur, st, eps); break;
+            case pixel_map_code: pixel_map_entry(s, cur, st, eps); break;
+            case raster_one_code:
+            case raster_two_code: raster_entry(s, cur, st, layer_type, eps); break;
+            default: return;
+        }
+    } catch (const linalg::singular_matrix&) {
+        stop(singular_eps);
     }
     grating_modal_step(s, cur.thickness, stack, work, eps);
 }

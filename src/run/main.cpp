@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "linalg/constants.hpp"
+#include "linalg/dense.hpp"
 #include "linalg/timing.hpp"
 #include "parallel/processes.hpp"
 #include "platform/platform.hpp"
@@ -208,6 +209,10 @@ int rcwa2d_main(const std::vector<std::string>& args) {
             run(args, rs, st, follower);
         } catch (const run_stop& stop) {
             end = stop;
+        } catch (const linalg::singular_matrix&) {
+            // Every other inverse of a run is one of the link steps.
+            end = run_stop(singular_link.code, {(textio::free_line() << singular_link.message).str()},
+                           singular_link.ends_job);
         } catch (const std::bad_alloc&) {
             end = run_stop(out_of_memory.code, {(textio::free_line() << out_of_memory.message).str()}, true);
         } catch (...) {

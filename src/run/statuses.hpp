@@ -53,7 +53,11 @@ inline constexpr status_entry read_error_nop{58, " read error: nop"};
 inline constexpr status_entry read_error_fname_out_mat{59, " read error: fname out_mat"};
 inline constexpr status_entry too_many_patches{60, " number of patches exceeds 1000"};
 inline constexpr status_entry eigen_error{61, " error during eigenroutine", true};
+// A permittivity Fourier matrix of a grating layer that cannot be inverted.
+inline constexpr status_entry singular_eps{61, " error: singular permittivity matrix of a grating layer", true};
 inline constexpr status_entry results_not_finite{62, " error: results are not finite numbers", true};
+// A matrix of the link steps that cannot be inverted.
+inline constexpr status_entry singular_link{62, " error: singular matrix joining a layer to the stack", true};
 inline constexpr status_entry results_exceed_energy{63, " error: results exceed the incident energy", true};
 inline constexpr status_entry results_lose_energy{63, " error: results lose energy in a lossless stack", true};
 inline constexpr status_entry read_error_seq_name{80, " read error: name of sequence"};
@@ -97,8 +101,8 @@ inline constexpr std::array status_table{
     &read_error_iout,
     &read_error_l_info, &read_error_fname_out, &read_error_i_eff, &read_error_i_format,
     &read_error_lpercent, &read_error_nop, &read_error_fname_out_mat, &too_many_patches,
-    &eigen_error, &results_not_finite, &results_exceed_energy, &results_lose_energy,
-    &read_error_seq_name, &read_error_fak_thick,
+    &eigen_error, &singular_eps, &results_not_finite, &singular_link, &results_exceed_energy,
+    &results_lose_energy, &read_error_seq_name, &read_error_fak_thick,
     &open_error_seq, &read_error_seq, &read_error_fill_info, &read_error_fill_background,
     &open_error_fill, &read_error_fill, &read_error_fill_index, &fill_inconsistent,
     &output_init_error, &output_init_no_tag, &output_open_error, &output_write_error,

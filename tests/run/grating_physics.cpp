@@ -701,6 +701,8 @@ const setting l_cell = {0.8, 0.7, 0.6, 8.0, 20.0, 2, 0.0}, l_cell_normal = {0.8,
               square_oblique = {1.0, std::sqrt(2.0), 1.3, 10.0, 30.0, 3, 0.0, 45.0},
               hexagonal = {1.0, 1.0, 1.3, 10.0, 30.0, 3, 0.0, 30.0},
               square_cell = {1.0, 1.0, 1.3, 10.0, 30.0, 3, 0.0};
+const setting far_below = {1.0, 1.0, 3000.0, 0.0, 0.0, 8, 0.0};
+const drawing one_material = {1.45, 1.45, {{0.25, 0.75, 0.25, 0.75}}, 0.1};
 
 // A raster of one shape (or two) against the pixel map of every image of it.
 agreement_case raster_against_images(const char* name, const setting& g, const drawing& w, bool two) {
@@ -779,6 +781,12 @@ std::vector<agreement_case> agreement_cases() {
     raster_against_images("tilted_square_raster10", square_cell, tilted_square, true),
     {"weak_ridge_born", born_light, as({weak_ridge}, {kind::patches}), as({weak_ridge}, {kind::pixels}),
      false, sampled, false, true},
+    // A film drawn in one material far below the wavelength: TE and TM, and
+    // mirror orders, have equal eigenvalues there.
+    {"one_material_patches_film_far_below", far_below, as({one_material}, {kind::patches}),
+     as({one_material}, {kind::film}), false, exact, false},
+    {"one_material_raster9_film_far_below", far_below, as({one_material}, {kind::raster9}),
+     as({one_material}, {kind::film}), false, exact, false},
     };
     const drawing ridge = {1.0, 1.45, {{0.0, 0.5, -1.0, 2.0}}, 0.4};
     add_scaled(v, "films", film_light,

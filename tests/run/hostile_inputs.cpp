@@ -148,7 +148,7 @@ const hostile_case cases[] = {
      "  read error: ieps (stack/RCWA)"},
     {"patch_of_index_zero",
      [](setup& u) { layers(u, 1, patch_entry({{0.0, 1.0, 0.0, 0.0, 1.0}}, 0.1)); }, 61,
-     "  error during eigenroutine"},
+     "  error: singular permittivity matrix of a grating layer"},
     // ---- a grazing order: a normal end with finite results ----
     {"grazing_order",
      [](setup& u) {
@@ -165,9 +165,9 @@ const hostile_case cases[] = {
          layers(u, 2, patch_entry({cell}, 0.3) + patch_entry({cell}, 0.2));
      },
      1, " end write file"},
-    // ---- a periodic cell too small for the numbers ----
+    // ---- a periodic cell too small for the numbers: a link matrix without inverse ----
     {"period_beyond_range", [](setup& u) { u.s.dy = 1e-300; }, 62,
-     "  error: results are not finite numbers"},
+     "  error: singular matrix joining a layer to the stack"},
     // ---- undefined quotients of valid physics get defined values ----
     {"ellipsometry_without_reflection", [](setup& u) { u.s.n_sub = 1.0; ellipsometry(u); }, 1, end},
     {"ellipsometry_through_opaque_film",

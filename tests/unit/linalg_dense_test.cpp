@@ -184,16 +184,12 @@ TEST(DenseInverse, IdentityStaysIdentity) {
     la::matinv_lapack(0, empty);  // nothing to do, and no complaint
 }
 
-TEST(DenseInverse, SingularIsNotReported) {
+TEST(DenseInverse, SingularStops) {
+    // An exact zero pivot would only spread infinities and NaNs.
     full_mat a(2);
     a(1, 1) = cplx(1, 0);
     a(1, 2) = cplx(2, 0);
     a(2, 1) = cplx(2, 0);
     a(2, 2) = cplx(4, 0);
-    la::matinv_lapack(2, a);
-    bool non_finite = false;
-    for (int i = 1; i <= 2; ++i)
-        for (int j = 1; j <= 2; ++j)
-            non_finite = non_finite || !std::isfinite(a(i, j).real()) || !std::isfinite(a(i, j).imag());
-    EXPECT_TRUE(non_finite);
+    EXPECT_THROW(la::matinv_lapack(2, a), la::singular_matrix);
 }

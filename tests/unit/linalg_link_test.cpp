@@ -268,6 +268,9 @@ TEST(FullLink, RtiLinkFromZeroReflection) {
     rti_link(a, b, r, t, n);
     EXPECT_LT(max_diff(r, identity(n)), tol);
     EXPECT_LT(max_diff(t, lin(2, mul(t0, a), 0, t0)), tol);
+    // b + r a = 0 has no inverse: the step stops.
+    full_mat zero(n), r0(n);
+    EXPECT_THROW(rti_link(a, zero, r0, t, n), singular_matrix);
 }
 
 TEST(FullLink, RtLinkFromZeroAndIdentityReflection) {

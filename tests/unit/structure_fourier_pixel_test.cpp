@@ -239,8 +239,8 @@ TEST(PixelMap, SmallGridWrapsDifferencesInsideIt) {
                 for (int j1 = 0; j1 < 2; ++j1) want += g(j1 + 1, j2 + 1) * pm1(j1 * d1 + j2 * d2);
             EXPECT_LT(std::abs(out(r, c) - pm1(d1 + d2) * want / 4.0), 1e-12);
         }
-    grating_eps f = run_layer(true, 3.0, g, o);
-    EXPECT_EQ(f.eps_conv.order(), o.n);
+    // Four samples cannot tell 25 orders apart: [[eps]] has no inverse.
+    EXPECT_THROW(run_layer(true, 3.0, g, o), rcwa::linalg::singular_matrix);
 }
 
 }  // namespace
