@@ -394,6 +394,24 @@ TEST(FullLink, GeneralFormsMatchTwoMatrixForms) {
     const full_mat m = lapack_inverse(mul(a, lin(1, identity(n), 1, r0)));
     EXPECT_LT(max_diff(r1, mul(mul(b, lin(1, identity(n), -1, r0)), m)), tol);
     EXPECT_LT(max_diff(t1, mul(t0, m)), tol);
+
+    // The grazing step is the general form with F11 = F22 = c, F12 and F21
+    // on the listed orders' blocks and the identity elsewhere.
+    const std::vector<int> order = {2, 5};
+    const std::vector<cplx> c = {random_c(), random_c()};
+    const bd_mat f12 = random_bd(2), f21 = random_bd(2);
+    full_mat f11 = identity(n), g12(n), g21(n);
+    for (int k = 1; k <= 2; ++k) {
+        const int i = order[k - 1], j = n / 2 + i;
+        f11(i, i) = f11(j, j) = c[k - 1];
+        g12(i, i) = f12(k, 1), g12(i, j) = f12(k, 2), g12(j, i) = f12(k, 3), g12(j, j) = f12(k, 4);
+        g21(i, i) = f21(k, 1), g21(i, j) = f21(k, 2), g21(j, i) = f21(k, 3), g21(j, j) = f21(k, 4);
+    }
+    r1 = r0; t1 = t0; r2 = r0; t2 = t0;
+    grazing_link(order, c, f12, f21, r1, t1, n / 2);
+    rti_link_gen(f11, g12, g21, f11, r2, t2, n);
+    EXPECT_LT(max_diff(r1, r2), tol);
+    EXPECT_LT(max_diff(t1, t2), tol);
 }
 
 // ---- diagonal and Cayley variants ------------------------------------------------
