@@ -263,9 +263,9 @@ void film_grazing(const order_set& orders, double grid_angle, cplx eps, double k
     const double c = std::cos(a);
     const double s = std::sin(a);
     const cplx kk = k0sq * eps;
-    // At K = 0 the blocks of x vanish with K and S X / K is not formed.
+    // S X / K has no value at K = 0: a film of index 0 keeps the mode form.
     if (kk == cplx(0.0, 0.0)) return;
-    std::vector<cplx> cs, s12;
+    std::vector<cplx> s12;  // S of each listed order
     for (int i = 1; i <= orders.norder; ++i) {
         const order_k k = order_wave(i, orders);
         const cplx q = -order_w(k, c, s, kk) / (c * c);  // kn^2
@@ -273,11 +273,10 @@ void film_grazing(const order_set& orders, double grid_angle, cplx eps, double k
         const cplx kn = std::sqrt(q);
         if (!(std::fabs(kn.imag()) * d <= grazing_depth)) continue;
         g.order.push_back(i);
-        cs.push_back(std::cos(d * kn));
+        g.c.push_back(std::cos(d * kn));
         s12.push_back(kn == cplx(0.0, 0.0) ? cplx(d, 0.0) : std::sin(d * kn) / kn);
     }
     const int m = static_cast<int>(g.order.size());
-    g.c = cs;
     g.f12.resize(m);
     g.f21.resize(m);
     for (int r = 1; r <= m; ++r) {
