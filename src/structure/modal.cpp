@@ -244,8 +244,10 @@ void uniform_layer_bd(const order_set& orders, double grid_angle, cplx eps, doub
 namespace {
 
 // Within this fraction of |K| of grazing an order crosses a film by its
-// transfer (film_grazing): the mode form's energy errors there reach 1e-9
-// on stacks like those of the tests, and outside it every run keeps the
+// transfer (film_grazing). The mode form's energy errors fall as an order
+// leaves grazing: on the oblique lamellar grating of the tests 3e-5 at 1e-7
+// of lambda from it, 7e-8 at 1e-5, 1e-10 at 1e-3 (outside the band, about
+// 5e-4 of lambda wide there). A run with no order in the band keeps the
 // mode form as it was.
 constexpr double grazing_band = 1e-3;
 // An evanescent order whose field falls more than e^4 across the film keeps
