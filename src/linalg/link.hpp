@@ -31,6 +31,16 @@ cplx phase_factor(double d, cplx g);
 // mode j (r and t 2N by 2N, norder = N). Serial, on every process.
 void t_link(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_mat, int norder);
 
+// Carries the state through a film for the listed orders alone, by the
+// film's transfer of their tangential fields: r <- (F22 - r F12)^-1
+// (r F11 - F21), t <- t (F11 + F12 r), where F11 = F22 = c(k) I, F12 and F21
+// are the blocks f12, f21 (bd_mat rows k) on the rows and columns of order
+// order[k - 1], and F is the identity elsewhere. Only a 2m by 2m system is
+// solved (m listed orders); r and t are 2N by 2N, in full or block-diagonal
+// form alike. Serial, on every process.
+void grazing_link(const std::vector<int>& order, const std::vector<cplx>& c, const bd_mat& f12,
+                  const bd_mat& f21, full_mat& r, full_mat& t, int norder);
+
 // ---- block-diagonal form (N orders; r and t are 2N by 2N) ----
 // The products below read only the 2 by 2 block of each order i (entries
 // (i, i), (i, N + i), (N + i, i), (N + i, N + i) of a full matrix) and write

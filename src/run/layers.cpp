@@ -47,9 +47,16 @@ void homogeneous_layer(const run_setup& s, layer_cursor& cur, stack_state& stack
     structure::kn_orders_2n(o, k0sq_eps, work.gam);
 
     const double grid_angle = s.hdr.grid_angle;
+    // Orders grazing in the film cross it by its transfer after the link
+    // steps, which take them at stand-in modes and leave them as they were.
+    structure::grazing_film graze;
+    structure::film_grazing(o, grid_angle, eps, s.media.k0sq, cur.thickness, graze);
     if (cur.lay_diag) {
         structure::uniform_layer_bd(o, grid_angle, eps, s.media.k0sq, work.p_bd, work.q_bd, work.x_bd,
                                     work.y_bd);
+        if (!graze.order.empty())
+            structure::stand_in_modes_bd(o, grid_angle, eps, s.media.k0sq, graze.order, work.p_bd,
+                                         work.q_bd, work.x_bd, work.y_bd, work.gam);
         linalg::rti_link_bd(work.p_bd, work.q_bd, work.x_bd, work.y_bd, stack.r_mat, stack.t_mat, n,
                             o.k_unit);
         linalg::t_link_bd(cur.thickness, work.gam, stack.r_mat, stack.t_mat, n);
@@ -58,12 +65,16 @@ void homogeneous_layer(const run_setup& s, layer_cursor& cur, stack_state& stack
     } else {
         structure::uniform_layer(o, grid_angle, eps, s.media.k0sq, work.p_mat, work.q_mat, work.x_mat,
                                  work.y_mat);
+        if (!graze.order.empty())
+            structure::stand_in_modes(o, grid_angle, eps, s.media.k0sq, graze.order, work.p_mat,
+                                      work.q_mat, work.x_mat, work.y_mat, work.gam);
         if (s.talk()) platform::console_line("rti_link: g1");
         linalg::rti_link(work.p_mat, work.x_mat, stack.r_mat, stack.t_mat, 2 * n);
         linalg::t_link(cur.thickness, work.gam, stack.r_mat, stack.t_mat, n);
         if (s.talk()) platform::console_line(" rt_link: g1");
         linalg::rt_link(work.p_mat, work.x_mat, stack.r_mat, stack.t_mat, 2 * n);
     }
+    linalg::grazing_link(graze.order, graze.c, graze.f12, graze.f21, stack.r_mat, stack.t_mat, n);
 }
 
 void sequence_entry(layer_cursor& cur, run_streams& st) {

@@ -241,4 +241,89 @@ void uniform_layer_bd(const order_set& orders, double grid_angle, cplx eps, doub
     }
 }
 
+namespace {
+
+// Within this fraction of |K| of grazing an order crosses a film by its
+// transfer (film_grazing). The mode form's energy errors fall as an order
+// leaves grazing: on the oblique lamellar grating of the tests 3e-5 at 1e-7
+// of lambda from it, 7e-8 at 1e-5, 1e-10 at 1e-3 (outside the band, about
+// 5e-4 of lambda wide there). A run with no order in the band keeps the
+// mode form as it was.
+constexpr double grazing_band = 1e-3;
+// An evanescent order whose field falls more than e^4 across the film keeps
+// the mode form: its faces hardly meet, while the transfer's growing terms
+// would cancel.
+constexpr double grazing_depth = 4.0;
+
+}  // namespace
+
+void film_grazing(const order_set& orders, double grid_angle, cplx eps, double k0sq, double d,
+                  grazing_film& g) {
+    g.order.clear();
+    g.c.clear();
+    const double a = grid_angle * deg_to_rad;
+    const double c = std::cos(a);
+    const double s = std::sin(a);
+    const cplx kk = k0sq * eps;
+    // S X / K has no value at K = 0: a film of index 0 keeps the mode form.
+    if (kk == cplx(0.0, 0.0)) return;
+    std::vector<cplx> s12;  // S of each listed order
+    for (int i = 1; i <= orders.norder; ++i) {
+        const order_k k = order_wave(i, orders);
+        const cplx q = -order_w(k, c, s, kk) / (c * c);  // kn^2
+        if (!(std::abs(q) <= grazing_band * std::abs(kk))) continue;
+        const cplx kn = std::sqrt(q);
+        if (!(std::fabs(kn.imag()) * d <= grazing_depth)) continue;
+        g.order.push_back(i);
+        g.c.push_back(std::cos(d * kn));
+        s12.push_back(kn == cplx(0.0, 0.0) ? cplx(d, 0.0) : std::sin(d * kn) / kn);
+    }
+    const int m = static_cast<int>(g.order.size());
+    g.f12.resize(m);
+    g.f21.resize(m);
+    for (int r = 1; r <= m; ++r) {
+        const order_k k = order_wave(g.order[static_cast<std::size_t>(r - 1)], orders);
+        const cplx sr = s12[static_cast<std::size_t>(r - 1)];
+        // x = -(the blocks of uniform_q_blocks), at the film's own K.
+        const cplx x[4] = {-times_i(s * kk - k.ky * k.kz), -times_i(k.kz * k.kz - kk),
+                           -times_i(kk - k.ky * k.ky), times_i(s * kk - k.ky * k.kz)};
+        for (int col = 1; col <= 4; ++col) {
+            g.f12(r, col) = sr * x[col - 1] / (kk * c);
+            g.f21(r, col) = -sr * x[col - 1] / c;
+        }
+    }
+}
+
+void stand_in_modes_bd(const order_set& orders, double grid_angle, cplx eps, double k0sq,
+                       const std::vector<int>& order, bd_mat& p_bd, bd_mat& q_bd, bd_mat& x_bd,
+                       bd_mat& y_bd, array1<cplx>& gam) {
+    bd_mat p, q, x, y;
+    uniform_layer_bd(orders, grid_angle, eps + std::abs(eps), k0sq, p, q, x, y);
+    for (int i : order) {
+        for (int col = 1; col <= 4; ++col) {
+            p_bd(i, col) = p(i, col);
+            q_bd(i, col) = q(i, col);
+            x_bd(i, col) = x(i, col);
+            y_bd(i, col) = y(i, col);
+        }
+        gam(i) = gam(orders.norder + i) = cplx(0.0, 0.0);
+    }
+}
+
+void stand_in_modes(const order_set& orders, double grid_angle, cplx eps, double k0sq,
+                    const std::vector<int>& order, full_mat& p, full_mat& q, full_mat& x,
+                    full_mat& y, array1<cplx>& gam) {
+    const int n = orders.norder;
+    bd_mat pb, qb, xb, yb;
+    uniform_layer_bd(orders, grid_angle, eps + std::abs(eps), k0sq, pb, qb, xb, yb);
+    for (int i : order) {
+        const int j = n + i;
+        p(i, i) = pb(i, 1), p(j, j) = pb(i, 4);
+        q(i, i) = qb(i, 1), q(j, j) = qb(i, 4);
+        x(i, i) = xb(i, 1), x(i, j) = xb(i, 2), x(j, i) = xb(i, 3), x(j, j) = xb(i, 4);
+        y(i, i) = yb(i, 1), y(i, j) = yb(i, 2), y(j, i) = yb(i, 3), y(j, j) = yb(i, 4);
+        gam(i) = gam(j) = cplx(0.0, 0.0);
+    }
+}
+
 }  // namespace rcwa::structure

@@ -2,6 +2,8 @@
 // blocks of a layer of one permittivity.
 #pragma once
 
+#include <vector>
+
 #include "linalg/dense.hpp"
 #include "structure/orders.hpp"
 
@@ -40,6 +42,31 @@ void uniform_layer(const order_set& orders, double grid_angle, cplx eps, double 
 // The same four blocks in block-diagonal form, each resized to N.
 void uniform_layer_bd(const order_set& orders, double grid_angle, cplx eps, double k0sq,
                       bd_mat& p_bd, bd_mat& q_bd, bd_mat& x_bd, bd_mat& y_bd);
+
+// The orders of a film that graze in it or nearly so. An order's two modes
+// there are nearly parallel, and the link steps, which pass through them,
+// lose digits as |K| / |K - kt^2| (K = k0sq eps). The film's transfer of
+// an order's tangential fields over the thickness d, [[C I, S X / (K c)],
+// [-S X / c, C I]] with C = cos(kn d), S = sin(kn d) / kn, X its block of x
+// and c the cosine of the grid angle, depends on kn^2 alone and stays smooth
+// through grazing: the listed orders cross the film by it instead.
+struct grazing_film {
+    std::vector<int> order;  // positions 1..N
+    std::vector<cplx> c;     // C of each listed order
+    bd_mat f12, f21;         // row k: the blocks S X / (K c) and -S X / c of order(k)
+};
+void film_grazing(const order_set& orders, double grid_angle, cplx eps, double k0sq, double d,
+                  grazing_film& g);
+
+// The listed orders of a film's mode blocks take the modes of eps + |eps|,
+// which are well apart, and no phase (gam 0): the link steps then leave
+// them as they were and join the rest of the film alone.
+void stand_in_modes_bd(const order_set& orders, double grid_angle, cplx eps, double k0sq,
+                       const std::vector<int>& order, bd_mat& p_bd, bd_mat& q_bd, bd_mat& x_bd,
+                       bd_mat& y_bd, array1<cplx>& gam);
+void stand_in_modes(const order_set& orders, double grid_angle, cplx eps, double k0sq,
+                    const std::vector<int>& order, full_mat& p, full_mat& q, full_mat& x,
+                    full_mat& y, array1<cplx>& gam);
 
 // out (resized to N): columns 1 and 4 the normal wave vector g of every order in
 // a medium of k0^2 eps = k0sq eps, g = csqrt_sign(grazing_floor(c^2 k0sq eps -

@@ -538,6 +538,7 @@ struct description {
     bool li_off = false;
     double mix_weight = 0.0;
     double scale = 1.0;
+    double detune = 0.0;  // the wavelength times 1 + detune
 };
 
 // The cell, the light and the order set of a case.
@@ -584,6 +585,7 @@ bool in_images(const drawing& w, const setting& g, double y, double z) {
 void run_description(table_run& t, const agreement_case& c, const description& dsc) {
     setting g = c.g;
     for (double* v : {&g.dy, &g.dz, &g.lambda}) *v *= dsc.scale;
+    g.lambda *= 1.0 + dsc.detune;
     const param_input p = incidence(g.lambda, g.theta, g.phi, g.iomax, g.trunc_shape);
     stack_input s;
     s.dy = g.dy;
@@ -798,6 +800,24 @@ std::vector<agreement_case> agreement_cases() {
     add_scaled(v, "pixel_map", l_cell, as({l_shape()}, {kind::pixels}));
     add_scaled(v, "disc_raster_hexagonal", hexagonal, as({wide_disc}, {kind::raster9}));
     add_scaled(v, "grazing", grazing_light, as({step(128)}, {kind::patches}));
+    // Orders grazing in a film over or under a grating: (+-1, +-1) in the
+    // film of 1.5 over a symmetric pillar give mirror orders alike, and a
+    // lamellar grating on an oblique lattice with an order grazing in the film
+    // of 2.0 gives at grazing the efficiencies of 1e-9 of lambda beside it
+    // to their slope there (up to some 110 per unit of relative wavelength).
+    const drawing pillar = {1.0, 2.0, {{0.3, 0.7, 0.3, 0.7}}, 0.3}, ridge35 = {1.0, 3.5, {{0.0, 0.5, -1.0, 2.0}}, 0.5};
+    const setting pillar_graze = {1.0, 1.0, 1.5 / std::sqrt(2.0), 0.0, 0.0, 3, 0.0, 0.0, 1.7},
+                  oblique_graze = {1.3, 1.2, 0.6265806895499825, 30.0, 0.0, 5, 0.0, 74.53680374244155};
+    const description over = as({pillar, film_of(1.5, 0.2)}, {kind::patches, kind::film});
+    v.push_back({"grazing_film_mirror", pillar_graze, over, over, true, exact, false});
+    for (const auto& [name, d] : {std::pair{"over", as({ridge35, film_of(2.0, 0.03)}, {kind::patches, kind::film})},
+                                  std::pair{"under", as({film_of(2.0, 0.03), ridge35}, {kind::film, kind::patches})}})
+        for (double detune : {1e-9, -1e-9}) {
+            description b = d;
+            b.detune = detune;
+            v.push_back({std::string("grazing_film_") + name + (detune > 0 ? "_above" : "_below"),
+                         oblique_graze, d, b, false, 3e-7, false});
+        }
     return v;
 }
 

@@ -289,3 +289,24 @@ TEST(FullLink, RtLinkFromZeroAndIdentityReflection) {
     EXPECT_LT(max_diff(t, lin(0.5, mul(t0, a_inv), 0, t0)), tol);
 }
 
+TEST(FullLink, GrazingStepIsItsFormula) {
+    // F11 = F22 = c and F12, F21 on the listed orders' blocks, the identity
+    // elsewhere: r <- (F22 - r F12)^-1 (r F11 - F21), t <- t (F11 + F12 r).
+    const int n = 12;
+    const full_mat r0 = lin(0.3, random_full(n), 0, identity(n)), t0 = random_full(n);
+    const std::vector<int> order = {2, 5};
+    const std::vector<cplx> c = {random_c(), random_c()};
+    const bd_mat f12 = random_bd(2), f21 = random_bd(2);
+    full_mat f11 = identity(n), g12(n), g21(n);
+    for (int k = 1; k <= 2; ++k) {
+        const int i = order[k - 1], j = n / 2 + i;
+        f11(i, i) = f11(j, j) = c[k - 1];
+        g12(i, i) = f12(k, 1), g12(i, j) = f12(k, 2), g12(j, i) = f12(k, 3), g12(j, j) = f12(k, 4);
+        g21(i, i) = f21(k, 1), g21(i, j) = f21(k, 2), g21(j, i) = f21(k, 3), g21(j, j) = f21(k, 4);
+    }
+    full_mat r = r0, t = t0;
+    grazing_link(order, c, f12, f21, r, t, n / 2);
+    const full_mat r1 = mul(lapack_inverse(lin(1, f11, -1, mul(r0, g12))), lin(1, mul(r0, f11), -1, g21));
+    EXPECT_LT(max_diff(r, r1), tol);
+    EXPECT_LT(max_diff(t, mul(t0, lin(1, f11, 1, mul(g12, r1)))), tol);
+}
