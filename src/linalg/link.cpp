@@ -81,7 +81,8 @@ void grazing_link(const std::vector<int>& order, const std::vector<cplx>& c, con
                   const bd_mat& f21, full_mat& r, full_mat& t, int norder) {
     using sz = std::size_t;
     const int m2 = 2 * static_cast<int>(order.size());
-    if (m2 == 0) return;
+    // Only process 0's state means anything after the link steps.
+    if (m2 == 0 || !parallel::process_zero()) return;
     const int n = 2 * norder;
     const sz m = static_cast<sz>(m2), nn = static_cast<sz>(n);
     // The listed rows and columns, two per order (g), and the diagonal of F11.
@@ -123,8 +124,8 @@ void grazing_link(const std::vector<int>& order, const std::vector<cplx>& c, con
     }
     std::vector<int> piv(m);
     int info = 0;
-    // A singular system leaves infinities or NaNs, which the results refuse.
     zgetrf_(&m2, &m2, bgg.data(), &m2, piv.data(), &info);
+    if (info != 0) throw singular_matrix();
     const char trans = 'N';
     zgetrs_(&trans, &m2, &n, bgg.data(), &m2, piv.data(), z.data(), &m2, &info, 1);
     // t <- t F11 + t(:, listed) w with w = F12 z.

@@ -37,7 +37,8 @@ void t_link(double d, const array1<cplx>& gam, full_mat& r_mat, full_mat& t_mat,
 // are the blocks f12, f21 (bd_mat rows k) on the rows and columns of order
 // order[k - 1], and F is the identity elsewhere. Only a 2m by 2m system is
 // solved (m listed orders); r and t are 2N by 2N, in full or block-diagonal
-// form alike. Serial, on every process.
+// form alike. Serial, on process 0 alone (r and t change there only); throws
+// singular_matrix when the 2m by 2m system has an exact zero pivot.
 void grazing_link(const std::vector<int>& order, const std::vector<cplx>& c, const bd_mat& f12,
                   const bd_mat& f21, full_mat& r, full_mat& t, int norder);
 
