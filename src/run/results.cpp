@@ -36,8 +36,8 @@ double log_ratio(double a, double b) {
 // below -energy_margin, or above it when every medium is lossless, means the
 // numbers broke down. Measured on lossless stacks: 1e-14 at every size, 7e-6
 // at lambda/d = 1e4 (iomax 10), 8e-9 near grazing orders (2N 1250 to 3362),
-// 1.5e-5 for an order exactly grazing in a film above a grating. The margin
-// is over 6 times the largest.
+// 2.5e-13 for an order exactly grazing in a film next to a grating. The
+// margin is over 14 times the largest.
 constexpr double energy_margin = 1e-4;
 
 }  // namespace
