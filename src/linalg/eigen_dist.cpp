@@ -8,6 +8,7 @@
 // in the one-host mode (parallel/processes.hpp) it builds no grid and process 0 alone
 // computes so, while the others sleep.
 #include <algorithm>
+#include <limits>
 #include <vector>
 
 #include "linalg/distributed.hpp"
@@ -27,6 +28,15 @@ using namespace grid;
 namespace {
 
 constexpr int min_qr_block = 6;
+
+// The answer of a workspace query: the real part of the first work entry,
+// truncated; at least 1. The libraries compute it as a 32-bit integer, so it
+// fits one (the cap only keeps the conversion defined).
+int queried_size(cplx cell) {
+    const double v = cell.real();
+    if (!(v >= 1.0)) return 1;
+    return v < std::numeric_limits<int>::max() ? static_cast<int>(v) : std::numeric_limits<int>::max();
+}
 
 // Eigenvectors of the upper triangular Schur form t, multiplied by the Schur
 // vectors already in vr, and in vl if it has order n (else vl is not touched
@@ -48,17 +58,13 @@ void schur_eigenvectors(int n, cplx* t, full_mat& vl, full_mat& vr, int& status)
     double rquery = 0.0;
     ztrevc3_(side, "B", &select, &n, t, &n, vl_data, &ldvl, vr.data(), &n, &n, &m, &wquery, &lwork, &rquery,
              &lrwork, &status, 1, 1);
-    lwork = std::max(2 * n, static_cast<int>(wquery.real()));
-    lrwork = std::max(n, static_cast<int>(rquery));
+    lwork = std::max(2 * n, queried_size(wquery));
+    lrwork = std::max(n, queried_size(cplx(rquery, 0.0)));
     std::vector<cplx> work(static_cast<std::size_t>(std::max(1, lwork)));
     std::vector<double> rwork(static_cast<std::size_t>(std::max(1, lrwork)));
     ztrevc3_(side, "B", &select, &n, t, &n, vl_data, &ldvl, vr.data(), &n, &n, &m, work.data(), &lwork,
              rwork.data(), &lrwork, &status, 1, 1);
 }
-
-// The answer of a workspace query: the real part of the first work entry,
-// truncated; at least 1.
-int queried_size(cplx cell) { return std::max(1, static_cast<int>(cell.real())); }
 
 // One process: the same steps on process 0's own copy of a with LAPACK, whose
 // multishift QR (ZHSEQR) is much faster than the grid's unblocked one, and
@@ -76,7 +82,7 @@ void single_process_eigen(int n, const full_mat& a, array1<cplx>& eig_val, full_
     if (eig_vl.order() != 0 && eig_vl.order() != n) eig_vl.resize(n);
     if (eig_vr.order() != n) eig_vr.resize(n);
 
-    const std::size_t entries = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    const std::size_t entries = matrix_entries(n);
     std::vector<cplx> t(a.data(), a.data() + entries);  // a itself stays as it is
     std::vector<cplx> tau(static_cast<std::size_t>(n));
     const int one = 1;
@@ -107,8 +113,7 @@ void single_process_eigen(int n, const full_mat& a, array1<cplx>& eig_val, full_
     // The reflector vectors below the first subdiagonal go; H remains.
     for (int j = 1; j <= n; ++j)
         for (int i = j + 2; i <= n; ++i)
-            t[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i - 1)] =
-                cplx(0.0, 0.0);
+            t[entry_offset(n, i, j)] = cplx(0.0, 0.0);
 
     // Schur form T in t, Schur vectors Q*Z in eig_vr, eigenvalues in the
     // order of T's diagonal.
@@ -260,8 +265,7 @@ void grid_eigen(int n, int nb, const full_mat& a, array1<cplx>& eig_val, full_ma
 
         // Process 0 gathers T and Q*Z; elsewhere one-entry placeholders that
         // the gathers do not write.
-        const std::size_t full_entries =
-            my_proc == 0 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1;
+        const std::size_t full_entries = my_proc == 0 ? matrix_entries(n) : 1;
         std::vector<cplx> z_full(full_entries);
         std::vector<cplx> t_full(full_entries);
         redistribute(n, z_loc.data(), desc_a, z_full.data(), desc_a0, calc_grid);
@@ -322,19 +326,21 @@ void eigen_hsein(int n, full_mat& a, double q_shift, array1<cplx>& gam, array1<c
         redistribute(n, eig_vr.data(), desc_v0, v_loc.data(), desc_v, calc_grid);
 
         const int one = 1;
-        // One work array of 4n^2 entries serves every step; for very small n
-        // that is below what the library needs, so it is grown to the
-        // library's own answer there.
+        // One work array of 4n^2 entries serves every step (ZHSEIN takes n^2
+        // of it); for very small n that is below what the library needs, so
+        // it is grown to the library's own answer there. The length passed
+        // to ScaLAPACK is capped at what a 32-bit integer holds.
         const int query = -1;
         cplx cell(0.0, 0.0);
-        int lwork = 4 * n * n;
+        std::size_t work_entries = 4 * matrix_entries(n);
         pzgehrd_(&n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), &cell, &query, &status);
-        lwork = std::max(lwork, queried_size(cell));
+        work_entries = std::max<std::size_t>(work_entries, queried_size(cell));
         cell = cplx(0.0, 0.0);
         pzunmhr_("L", "N", &n, &n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), v_loc.data(),
                  &one, &one, desc_v.data(), &cell, &query, &status, 1, 1);
-        lwork = std::max(lwork, queried_size(cell));
-        std::vector<cplx> work(static_cast<std::size_t>(lwork));
+        work_entries = std::max<std::size_t>(work_entries, queried_size(cell));
+        std::vector<cplx> work(work_entries);
+        const int lwork = library_count(work_entries);
 
         time_stamp start{};
         if (my_proc == 0) start = take_stamp();
