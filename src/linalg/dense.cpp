@@ -37,7 +37,7 @@ void first_touch(cplx* p, std::size_t bytes) {
 
 void full_mat::resize(int n) {
     n_ = n < 0 ? 0 : n;
-    const std::size_t entries = static_cast<std::size_t>(n_) * static_cast<std::size_t>(n_);
+    const std::size_t entries = matrix_entries(n_);
     // A large matrix gets fresh storage with the large-page hint before its
     // first use; the hint is pointless below a few large pages.
     if (entries * sizeof(cplx) >= (std::size_t{8} << 20) && entries != a_.size()) {

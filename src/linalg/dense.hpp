@@ -4,14 +4,42 @@
 // the storage to BLAS, LAPACK and ScaLAPACK.
 #pragma once
 
+#include <algorithm>
 #include <complex>
 #include <cstddef>
+#include <limits>
 #include <stdexcept>
 #include <vector>
 
 namespace rcwa::linalg {
 
 using cplx = std::complex<double>;
+
+// Counts and offsets of matrix entries are 64-bit: n^2 passes 2^31 from
+// n = 46,341. Entries of an n by n matrix:
+inline std::size_t matrix_entries(int n) {
+    return static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+}
+// Offset of entry (i, j), 1-based, in column-major storage of leading
+// dimension ld.
+inline std::size_t entry_offset(int ld, int i, int j) {
+    return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(ld) + static_cast<std::size_t>(i - 1);
+}
+// A work-array length for a library that takes it as a 32-bit integer: the
+// entries held, capped at the largest such integer. The libraries ask for
+// less than the cap (their own answers are 32-bit), so a longer array is
+// never described as more than it holds.
+inline int library_count(std::size_t entries) {
+    return static_cast<int>(std::min<std::size_t>(entries, std::numeric_limits<int>::max()));
+}
+// The answer of a library's workspace query: the real part of the first
+// work entry, truncated; at least 1. The libraries compute it as a 32-bit
+// integer, so it fits one (the cap only keeps the conversion defined).
+inline int queried_size(cplx cell) {
+    const double v = cell.real();
+    if (!(v >= 1.0)) return 1;
+    return v < std::numeric_limits<int>::max() ? static_cast<int>(v) : std::numeric_limits<int>::max();
+}
 
 // n by n double-complex matrix, column-major, leading dimension n.
 class full_mat {
@@ -27,9 +55,7 @@ public:
     const cplx* data() const { return a_.data(); }
 
 private:
-    std::size_t idx(int i, int j) const {
-        return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(i - 1);
-    }
+    std::size_t idx(int i, int j) const { return entry_offset(n_, i, j); }
     int n_ = 0;
     std::vector<cplx> a_;
 };
@@ -51,9 +77,7 @@ public:
     const cplx* data() const { return a_.data(); }
 
 private:
-    std::size_t idx(int i, int c) const {
-        return static_cast<std::size_t>(c - 1) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(i - 1);
-    }
+    std::size_t idx(int i, int c) const { return entry_offset(n_, i, c); }
     int n_ = 0;
     std::vector<cplx> a_;
 };

@@ -16,6 +16,11 @@ void grid_shape(int nprocs, int& nprow, int& npcol);
 // min(16, int(sqrt(n)) + 1).
 int block_size(int n);
 
+// The largest order the kernels take on ScaLAPACK grids: there process 0's
+// full matrix is one local array of n^2 entries, which ScaLAPACK and BLACS
+// index with 32-bit integers (n^2 <= 2^31 - 1).
+constexpr int max_grid_order = 46340;
+
 // c = alpha * a * b on process 0; c may be a or b.
 void matmult(int n, cplx alpha, const full_mat& a, const full_mat& b, full_mat& c, int& info);
 

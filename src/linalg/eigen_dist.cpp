@@ -97,17 +97,13 @@ void schur_eigenvectors(int n, cplx* t, full_mat& vl, full_mat& vr, int& status)
     double rquery = 0.0;
     ztrevc3_(side, "B", &select, &n, t, &n, vl_data, &ldvl, vr.data(), &n, &n, &m, &wquery, &lwork, &rquery,
              &lrwork, &status, 1, 1);
-    lwork = std::max(2 * n, static_cast<int>(wquery.real()));
-    lrwork = std::max(n, static_cast<int>(rquery));
+    lwork = std::max(2 * n, queried_size(wquery));
+    lrwork = std::max(n, queried_size(cplx(rquery, 0.0)));
     std::vector<cplx> work(static_cast<std::size_t>(std::max(1, lwork)));
     std::vector<double> rwork(static_cast<std::size_t>(std::max(1, lrwork)));
     ztrevc3_(side, "B", &select, &n, t, &n, vl_data, &ldvl, vr.data(), &n, &n, &m, work.data(), &lwork,
              rwork.data(), &lrwork, &status, 1, 1);
 }
-
-// The answer of a workspace query: the real part of the first work entry,
-// truncated; at least 1.
-int queried_size(cplx cell) { return std::max(1, static_cast<int>(cell.real())); }
 
 // One process: the same steps on process 0's own copy of a with LAPACK, whose
 // multishift QR (ZHSEQR) is much faster than the grid's unblocked one, and
@@ -125,7 +121,7 @@ void single_process_eigen(int n, const full_mat& a, array1<cplx>& eig_val, full_
     if (eig_vl.order() != 0 && eig_vl.order() != n) eig_vl.resize(n);
     if (eig_vr.order() != n) eig_vr.resize(n);
 
-    const std::size_t entries = static_cast<std::size_t>(n) * static_cast<std::size_t>(n);
+    const std::size_t entries = matrix_entries(n);
     std::vector<cplx> t(a.data(), a.data() + entries);  // a itself stays as it is
     std::vector<cplx> tau(static_cast<std::size_t>(n));
     const int one = 1;
@@ -156,8 +152,7 @@ void single_process_eigen(int n, const full_mat& a, array1<cplx>& eig_val, full_
     // The reflector vectors below the first subdiagonal go; H remains.
     for (int j = 1; j <= n; ++j)
         for (int i = j + 2; i <= n; ++i)
-            t[static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i - 1)] =
-                cplx(0.0, 0.0);
+            t[entry_offset(n, i, j)] = cplx(0.0, 0.0);
 
     // Schur form T in t, Schur vectors Q*Z in eig_vr, eigenvalues in the
     // order of T's diagonal.
@@ -303,8 +298,7 @@ void grid_eigen(int n, int nb, const full_mat& a, array1<cplx>& eig_val, full_ma
 
         // Process 0 gathers T and Q*Z; elsewhere one-entry placeholders that
         // the gathers do not write.
-        const std::size_t full_entries =
-            my_proc == 0 ? static_cast<std::size_t>(n) * static_cast<std::size_t>(n) : 1;
+        const std::size_t full_entries = my_proc == 0 ? matrix_entries(n) : 1;
         std::vector<cplx> z_full(full_entries);
         std::vector<cplx> t_full(full_entries);
         redistribute(n, z_loc.data(), desc_a, z_full.data(), desc_a0, calc_grid);

@@ -3,6 +3,7 @@
 #include <mpi.h>
 
 #include <algorithm>
+#include <cassert>
 
 #include "linalg/distributed.hpp"
 #include "linalg/lapack.hpp"
@@ -13,6 +14,10 @@ namespace rcwa::linalg::grid {
 namespace {
 
 constexpr int desc_ctxt = 1;  // index of the context entry in a descriptor
+
+// BLACS_SET's code for repeatable topologies (TopsRepeat): combines then add
+// the partial sums of a grid in a fixed order, not in the order they arrive.
+constexpr int blacs_tops_repeat = 15;
 
 // BLACS keeps state of its own for the whole process (its handle on the world
 // communicator, its buffered sends, any grid left open), which must be
@@ -59,6 +64,10 @@ int system_context() {
 int make_grid(int system_ctxt, const char* order, int nprow, int npcol) {
     int ctxt = system_ctxt;
     Cblacs_gridinit(&ctxt, order, nprow, npcol);
+    // Without it the Hessenberg reduction's sums on a grid of three or more
+    // processes differ in their last bits from one run to the next.
+    const int on = 1;
+    if (ctxt >= 0) Cblacs_set(ctxt, blacs_tops_repeat, &on);
     return ctxt;
 }
 
@@ -78,6 +87,7 @@ void kernel_grids::free() const {
 }
 
 void full_descriptor(desc_t& desc, int n, int my_proc, int root_grid, int& info) {
+    assert(n <= max_grid_order);  // the run refuses larger orders on grids
     desc.fill(0);
     if (my_proc == 0) {
         const int zero = 0;

@@ -88,6 +88,7 @@ void pzlahqr_(const int* wantt, const int* wantz, const int* n, const int* ilo, 
 void Cblacs_pinfo(int* mypnum, int* nprocs);
 void Cblacs_setup(int* mypnum, int* nprocs);
 void Cblacs_get(int icontxt, int what, int* val);
+void Cblacs_set(int icontxt, int what, const int* val);
 void Cblacs_gridinit(int* icontxt, const char* order, int nprow, int npcol);
 void Cblacs_gridinfo(int icontxt, int* nprow, int* npcol, int* myrow, int* mycol);
 void Cblacs_barrier(int icontxt, const char* scope);

@@ -12,6 +12,7 @@
 
 #include "linalg/constants.hpp"
 #include "linalg/dense.hpp"
+#include "linalg/distributed.hpp"
 #include "linalg/timing.hpp"
 #include "parallel/processes.hpp"
 #include "platform/platform.hpp"
@@ -141,6 +142,9 @@ void run(const std::vector<std::string>& args, run_state& rs, run_streams& st, b
     orders.nmax1d = s.par.iomax - s.par.iomin + 1;
     structure::truncate_orders(orders.nmax1d, orders.nmax1d, s.par.trunc_shape, orders.row_range,
                                orders.norder);
+    // Before anything is allocated: a 2N that the grids' libraries cannot index.
+    if (!parallel::kernels_on_root() && 2LL * orders.norder > linalg::max_grid_order)
+        stop(too_many_orders_for_grids);
     // The arrays of the run before the order tables: see allocate_run_arrays.
     allocate_run_arrays(orders.norder, rs.stack, rs.work);
     structure::order_tables(orders, s.hdr.grid_angle, s.hdr.dy, s.hdr.dz, s.media.k_inc_y,

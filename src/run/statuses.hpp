@@ -77,6 +77,8 @@ inline constexpr status_entry output_open_error{95, " cannot open output file ",
 inline constexpr status_entry output_write_error{95, " write error output file", true};
 inline constexpr status_entry output_close_error{96, " write error output file", true};
 inline constexpr status_entry out_of_memory{97, " not enough memory for the arrays of the run", true};
+// Met by every process on ScaLAPACK grids, before the run's arrays.
+inline constexpr status_entry too_many_orders_for_grids{98, " too many orders for the ScaLAPACK grids: 2N above 46340"};
 // Followed by what the exception says.
 inline constexpr status_entry internal_error{99, " internal error: ", true};
 inline constexpr status_entry no_control_file{100, " opening error qalder.ctr", true};
@@ -106,7 +108,7 @@ inline constexpr std::array status_table{
     &open_error_seq, &read_error_seq, &read_error_fill_info, &read_error_fill_background,
     &open_error_fill, &read_error_fill, &read_error_fill_index, &fill_inconsistent,
     &output_init_error, &output_init_no_tag, &output_open_error, &output_write_error,
-    &output_close_error, &out_of_memory, &internal_error, &no_control_file,
+    &output_close_error, &out_of_memory, &too_many_orders_for_grids, &internal_error, &no_control_file,
     &read_error_control, &open_error_par, &open_error_stack, &open_error_outctl,
     &not_a_stack_file, &read_error_stack_id, &read_error_cone, &project_open_error,
     &project_write_error,

@@ -1,11 +1,11 @@
 // Half-spaces and homogeneous layers.
 #include "structure/modal.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "linalg/constants.hpp"
-#include "linalg/lapack.hpp"
 #include "linalg/link.hpp"
 #include "structure/orders.hpp"
 
@@ -205,9 +205,8 @@ void uniform_layer(const order_set& orders, double grid_angle, cplx eps, double 
         p(i, i) = work1(i, 1);
         p(norder + i, norder + i) = work1(i, 4);
     }
-    const int total = n2 * n2;
-    const int inc = 1;
-    zcopy_(&total, p.data(), &inc, q.data(), &inc);
+    // (2N)^2 entries: more than ZCOPY's 32-bit count can say from 2N = 46,341.
+    std::copy_n(p.data(), linalg::matrix_entries(n2), q.data());
     uniform_q_blocks(orders, grid_angle, k0sq, eps, work2);
     for (int i = 1; i <= norder; ++i) {
         const int j = norder + i;

@@ -17,8 +17,6 @@ using namespace grid;
 
 namespace {
 
-int queried_size(cplx cell) { return std::max(1, static_cast<int>(cell.real())); }
-
 void report_eigen_error() {
     textio::free_line line;
     line << "error during eigenroutine";
@@ -62,19 +60,21 @@ void eigen_hsein(int n, full_mat& a, double q_shift, array1<cplx>& gam, array1<c
         redistribute(n, eig_vr.data(), desc_v0, v_loc.data(), desc_v, calc_grid);
 
         const int one = 1;
-        // One work array of 4n^2 entries serves every step; for very small n
-        // that is below what the library needs, so it is grown to the
-        // library's own answer there.
+        // One work array of 4n^2 entries serves every step (ZHSEIN takes n^2
+        // of it); for very small n that is below what the library needs, so
+        // it is grown to the library's own answer there. The length passed
+        // to ScaLAPACK is capped at what a 32-bit integer holds.
         const int query = -1;
         cplx cell(0.0, 0.0);
-        int lwork = 4 * n * n;
+        std::size_t work_entries = 4 * matrix_entries(n);
         pzgehrd_(&n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), &cell, &query, &status);
-        lwork = std::max(lwork, queried_size(cell));
+        work_entries = std::max<std::size_t>(work_entries, queried_size(cell));
         cell = cplx(0.0, 0.0);
         pzunmhr_("L", "N", &n, &n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), v_loc.data(),
                  &one, &one, desc_v.data(), &cell, &query, &status, 1, 1);
-        lwork = std::max(lwork, queried_size(cell));
-        std::vector<cplx> work(static_cast<std::size_t>(lwork));
+        work_entries = std::max<std::size_t>(work_entries, queried_size(cell));
+        std::vector<cplx> work(work_entries);
+        const int lwork = library_count(work_entries);
 
         time_stamp start{};
         if (my_proc == 0) start = take_stamp();

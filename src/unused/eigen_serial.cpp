@@ -34,9 +34,9 @@ void swap_columns(int n, full_mat& a, int j, int k) {
 }
 
 // ZGEEVX with the four options balanc, jobvl, jobvr, sense taken from one
-// literal; right eigenvectors only.
+// literal; right eigenvectors only; a work array of work_entries.
 int run_geevx(const char* options, int n, full_mat& a, array1<cplx>& eig_val, full_mat& eig_vr,
-              int lwork) {
+              std::size_t work_entries) {
     if (eig_val.size() < n) eig_val.resize(n);
     if (eig_vr.order() < n) eig_vr.resize(n);
     const int lda = std::max(1, a.order());
@@ -47,13 +47,13 @@ int run_geevx(const char* options, int n, full_mat& a, array1<cplx>& eig_val, fu
     std::vector<double> scale(nn);
     std::vector<double> rconde(nn);
     std::vector<double> rcondv(nn);
-    std::vector<cplx> work(static_cast<std::size_t>(std::max(1, lwork)));
+    std::vector<cplx> work(std::max<std::size_t>(1, work_entries));
     std::vector<double> rwork(2 * nn);
     int ilo = 0;
     int ihi = 0;
     double abnrm = 0.0;
     int info = 0;
-    lwork = std::max(1, lwork);
+    const int lwork = library_count(work.size());
     zgeevx_(&options[0], &options[1], &options[2], &options[3], &n, a.data(), &lda, eig_val.data(),
             vl.data(), &ldvl, eig_vr.data(), &ldvr, &ilo, &ihi, scale.data(), &abnrm, rconde.data(),
             rcondv.data(), work.data(), &lwork, rwork.data(), &info, 1, 1, 1, 1);
@@ -88,18 +88,19 @@ cplx gam_rule_b(cplx eig_val, double q_shift) {
 
 void eigen_geevx_bal(int n, full_mat& a, double q_shift, array1<cplx>& gam, array1<cplx>& eig_val,
                      full_mat& eig_vr) {
-    if (run_geevx("BNVN", n, a, eig_val, eig_vr, n * n + 4 * n) != 0) report_eigen_error();
+    if (run_geevx("BNVN", n, a, eig_val, eig_vr, matrix_entries(n) + 4 * static_cast<std::size_t>(n)) != 0)
+        report_eigen_error();
     fill_gam(n, eig_val, q_shift, gam, [](cplx v, double q) { return gam_rule_a(v, q); });
 }
 
 void eigen_geevx(int n, full_mat& a, double q_shift, array1<cplx>& gam, array1<cplx>& eig_val,
                  full_mat& eig_vr) {
-    if (run_geevx("NNVN", n, a, eig_val, eig_vr, 3 * n) != 0) report_eigen_error();
+    if (run_geevx("NNVN", n, a, eig_val, eig_vr, 3 * static_cast<std::size_t>(n)) != 0) report_eigen_error();
     fill_gam(n, eig_val, q_shift, gam, gam_rule_b);
 }
 
 void eigen_geevx_sort(int n, full_mat& a, array1<cplx>& eig_val, full_mat& eig_vr) {
-    run_geevx("NNVN", n, a, eig_val, eig_vr, 3 * n);  // the status is not looked at
+    run_geevx("NNVN", n, a, eig_val, eig_vr, 3 * static_cast<std::size_t>(n));  // the status is not looked at
     eigen_sort(n, eig_val, eig_vr);
 }
 

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -105,6 +106,14 @@ std::vector<stop_case> cases() {
         // The highest order count allowed: (2N)^2 entries are more than a vector can hold.
         {"iomax_beyond_vector_size", [](inputs& in) { in.p.iomin = -15000; in.p.iomax = 15000; }, 97,
          {ff(" not enough memory for the arrays of the run")}},
+        // On ScaLAPACK grids, refused before anything is allocated: 2N = 2 * 153^2 = 46818.
+        {"iomax_beyond_the_grids",
+         [](inputs& in) {
+             in.p.iomin = -76;
+             in.p.iomax = 76;
+             ::setenv("RCWA2D_SCALAPACK", "1", 1);
+         },
+         98, {ff(" too many orders for the ScaLAPACK grids: 2N above 46340")}},
         {"parameter_file_empty", [](inputs& in) { in.par_raw = "\n"; }, 11,
          {ff(" read error or wrong values: iomin,iomax")}},
         {"theta_unreadable", [par](inputs& in) { in.par_raw = repl(par, "0   theta_i", "abc   theta_i"); },
@@ -265,6 +274,7 @@ TEST_P(stops, status_and_message) {
     c.mod(in);
     in.write(d);
     const run_result r = run_rcwa(d);
+    ::unsetenv("RCWA2D_SCALAPACK");
     EXPECT_EQ(r.status, c.status) << r.out << r.err;
     const auto lines = r.lines();
     ASSERT_GE(lines.size(), c.tail.size()) << r.out;

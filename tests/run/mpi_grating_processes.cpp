@@ -79,6 +79,31 @@ TEST(mpi_grating, every_process_count_agrees_on_one_host_and_on_grids) {
             for (int c = 0; c < 4; ++c) diffracted += e.r[c] + e.t[c];
     EXPECT_GT(diffracted, 1e-3);
     EXPECT_GT(t1.err_te, 1e-4);
+
+    // Identical runs on a 1 by 3 grid write identical bytes: at 2N = 242 the
+    // sums of the Hessenberg reduction take parts from all three processes.
+    // A square pillar tiled with four air patches, over a film on glass.
+    stack_input s;
+    s.dy = 0.5;
+    s.dz = 0.5;
+    s.n_sub = 1.52;
+    s.nlayer = 2;
+    s.entries = film_entry(1.46, 0.1) + patch_entry({{2.0, 0.375, 0.125, 0.125, 0.375},
+                                                     {1.0, 0.5, 0.0, 0.0, 0.125},
+                                                     {1.0, 0.5, 0.375, 0.0, 0.5},
+                                                     {1.0, 0.125, 0.125, 0.0, 0.375},
+                                                     {1.0, 0.5, 0.125, 0.375, 0.375}},
+                                                    0.2);
+    ::setenv("RCWA2D_SCALAPACK", "1", 1);
+    table_run first;
+    run_table(first, incidence(0.6, 20.0, 30.0, 5), s, {}, 3);
+    for (int k = 0; k < 2; ++k) {
+        table_run again;
+        run_table(again, incidence(0.6, 20.0, 30.0, 5), s, {}, 3);
+        EXPECT_EQ(again.d.read("res.txt"), first.d.read("res.txt")) << k;
+        EXPECT_EQ(again.d.read("energy_error.txt"), first.d.read("energy_error.txt")) << k;
+    }
+    ::unsetenv("RCWA2D_SCALAPACK");
 }
 
 // At lambda = 2 dy and normal incidence the orders (+-1, 0) graze inside a
