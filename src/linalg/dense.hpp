@@ -25,13 +25,6 @@ inline std::size_t matrix_entries(int n) {
 inline std::size_t entry_offset(int ld, int i, int j) {
     return static_cast<std::size_t>(j - 1) * static_cast<std::size_t>(ld) + static_cast<std::size_t>(i - 1);
 }
-// A work-array length for a library that takes it as a 32-bit integer: the
-// entries held, capped at the largest such integer. The libraries ask for
-// less than the cap (their own answers are 32-bit), so a longer array is
-// never described as more than it holds.
-inline int library_count(std::size_t entries) {
-    return static_cast<int>(std::min<std::size_t>(entries, std::numeric_limits<int>::max()));
-}
 // The answer of a library's workspace query: the real part of the first
 // work entry, truncated; at least 1. The libraries compute it as a 32-bit
 // integer, so it fits one (the cap only keeps the conversion defined).

@@ -203,6 +203,95 @@ void eigen_dist(int n, int nb, double q_shift, const full_mat& a, array1<cplx>& 
 
 namespace {
 
+// a = Q*H*Q^H on the calculation grid: H in a_loc, Q in z_loc.
+void hessenberg_form(int n, const local_shape& p, const desc_t& desc_a, std::vector<cplx>& a_loc,
+                     std::vector<cplx>& z_loc, std::vector<cplx>& tau, int& status, const auto& keep) {
+    const int one = 1;
+    const int query = -1;
+    cplx cell(0.0, 0.0);
+    std::vector<cplx> work;
+
+    // a = Q*H*Q^H
+    pzgehrd_(&n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), &cell, &query, &status);
+    keep();
+    int lwork = queried_size(cell);
+    work.assign(static_cast<std::size_t>(lwork), cplx(0.0, 0.0));
+    pzgehrd_(&n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), work.data(), &lwork, &status);
+    keep();
+    work = {};
+
+    // z_loc = I*Q
+    for (int j = 1; j <= p.nq; ++j) {
+        const int gj = p.global_col(j);
+        for (int i = 1; i <= p.mp; ++i)
+            p.at(z_loc, i, j) = (p.global_row(i) == gj) ? cplx(1.0, 0.0) : cplx(0.0, 0.0);
+    }
+    cell = cplx(0.0, 0.0);
+    pzunmhr_("R", "N", &n, &n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), z_loc.data(),
+             &one, &one, desc_a.data(), &cell, &query, &status, 1, 1);
+    keep();
+    lwork = queried_size(cell);
+    work.assign(static_cast<std::size_t>(lwork), cplx(0.0, 0.0));
+    pzunmhr_("R", "N", &n, &n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), z_loc.data(),
+             &one, &one, desc_a.data(), work.data(), &lwork, &status, 1, 1);
+    keep();
+    work = {};
+
+    // The reflector vectors below the first subdiagonal go; H remains.
+    for (int j = 1; j <= p.nq; ++j) {
+        const int gj = p.global_col(j);
+        for (int i = 1; i <= p.mp; ++i) {
+            if (p.global_row(i) >= gj + 2) p.at(a_loc, i, j) = cplx(0.0, 0.0);
+        }
+    }
+}
+
+// Schur form T in a_loc, Schur vectors Q*Z in z_loc, eigenvalues in
+// w_schur in the order of T's diagonal.
+void schur_form(int n, const desc_t& desc_a, std::vector<cplx>& a_loc, std::vector<cplx>& z_loc,
+                std::vector<cplx>& w_schur, int& status, const auto& keep) {
+    const int one = 1;
+    const int query = -1;
+    const int wantt = 1;  // Fortran LOGICAL true
+    const int wantz = 1;
+    int iwork_cell = 0;
+    cplx cell(0.0, 0.0);
+    pzlahqr_(&wantt, &wantz, &n, &one, &n, a_loc.data(), desc_a.data(), w_schur.data(), &one, &n,
+             z_loc.data(), desc_a.data(), &cell, &query, &iwork_cell, &one, &status);
+    keep();
+    int lwork = queried_size(cell);
+    std::vector<cplx> work(static_cast<std::size_t>(lwork), cplx(0.0, 0.0));
+    pzlahqr_(&wantt, &wantz, &n, &one, &n, a_loc.data(), desc_a.data(), w_schur.data(), &one, &n,
+             z_loc.data(), desc_a.data(), work.data(), &lwork, &iwork_cell, &one, &status);
+    keep();
+}
+
+// Process 0 gathers T and Q*Z and forms eig_val, eig_vl and eig_vr from
+// them; elsewhere one-entry placeholders that the gathers do not write.
+void eigenvectors_on_root(int n, int my_proc, int calc_grid, const desc_t& desc_a, const desc_t& desc_a0,
+                          std::vector<cplx>& a_loc, std::vector<cplx>& z_loc, const std::vector<cplx>& w_schur,
+                          array1<cplx>& eig_val, full_mat& eig_vl, full_mat& eig_vr, int& status,
+                          const auto& keep) {
+    const std::size_t full_entries = my_proc == 0 ? matrix_entries(n) : 1;
+    std::vector<cplx> z_full(full_entries);
+    std::vector<cplx> t_full(full_entries);
+    redistribute(n, z_loc.data(), desc_a, z_full.data(), desc_a0, calc_grid);
+    redistribute(n, a_loc.data(), desc_a, t_full.data(), desc_a0, calc_grid);
+
+    if (my_proc == 0) {
+        if (eig_val.size() != n) eig_val.resize(n);
+        if (eig_vl.order() != 0 && eig_vl.order() != n) eig_vl.resize(n);
+        if (eig_vr.order() != n) eig_vr.resize(n);
+        if (eig_vl.order() == n) std::copy(z_full.begin(), z_full.end(), eig_vl.data());
+        std::copy(z_full.begin(), z_full.end(), eig_vr.data());
+        // Eigenvectors of T, multiplied by the Schur vectors: eigenvectors
+        // of a, each scaled so its largest |Re|+|Im| is 1.
+        schur_eigenvectors(n, t_full.data(), eig_vl, eig_vr, status);
+        keep();
+        for (int k = 1; k <= n; ++k) eig_val(k) = w_schur[static_cast<std::size_t>(k - 1)];
+    }
+}
+
 // eigen_dist on the ScaLAPACK grids.
 void grid_eigen(int n, int nb, const full_mat& a, array1<cplx>& eig_val, full_mat& eig_vl, full_mat& eig_vr,
                 int& info, int my_proc, int nprocs) {
@@ -242,80 +331,10 @@ void grid_eigen(int n, int nb, const full_mat& a, array1<cplx>& eig_val, full_ma
         std::vector<cplx> w_schur(static_cast<std::size_t>(n));
         redistribute(n, a.data(), desc_a0, a_loc.data(), desc_a, calc_grid);
 
-        const int one = 1;
-        const int query = -1;
-        cplx cell(0.0, 0.0);
-        std::vector<cplx> work;
-
-        // a = Q*H*Q^H
-        pzgehrd_(&n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), &cell, &query, &status);
-        keep();
-        int lwork = queried_size(cell);
-        work.assign(static_cast<std::size_t>(lwork), cplx(0.0, 0.0));
-        pzgehrd_(&n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), work.data(), &lwork, &status);
-        keep();
-        work = {};
-
-        // z_loc = I*Q
-        for (int j = 1; j <= p.nq; ++j) {
-            const int gj = p.global_col(j);
-            for (int i = 1; i <= p.mp; ++i)
-                p.at(z_loc, i, j) = (p.global_row(i) == gj) ? cplx(1.0, 0.0) : cplx(0.0, 0.0);
-        }
-        cell = cplx(0.0, 0.0);
-        pzunmhr_("R", "N", &n, &n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), z_loc.data(),
-                 &one, &one, desc_a.data(), &cell, &query, &status, 1, 1);
-        keep();
-        lwork = queried_size(cell);
-        work.assign(static_cast<std::size_t>(lwork), cplx(0.0, 0.0));
-        pzunmhr_("R", "N", &n, &n, &one, &n, a_loc.data(), &one, &one, desc_a.data(), tau.data(), z_loc.data(),
-                 &one, &one, desc_a.data(), work.data(), &lwork, &status, 1, 1);
-        keep();
-        work = {};
-
-        // The reflector vectors below the first subdiagonal go; H remains.
-        for (int j = 1; j <= p.nq; ++j) {
-            const int gj = p.global_col(j);
-            for (int i = 1; i <= p.mp; ++i) {
-                if (p.global_row(i) >= gj + 2) p.at(a_loc, i, j) = cplx(0.0, 0.0);
-            }
-        }
-
-        // Schur form T in a_loc, Schur vectors Q*Z in z_loc.
-        const int wantt = 1;  // Fortran LOGICAL true
-        const int wantz = 1;
-        int iwork_cell = 0;
-        cell = cplx(0.0, 0.0);
-        pzlahqr_(&wantt, &wantz, &n, &one, &n, a_loc.data(), desc_a.data(), w_schur.data(), &one, &n,
-                 z_loc.data(), desc_a.data(), &cell, &query, &iwork_cell, &one, &status);
-        keep();
-        lwork = queried_size(cell);
-        work.assign(static_cast<std::size_t>(lwork), cplx(0.0, 0.0));
-        pzlahqr_(&wantt, &wantz, &n, &one, &n, a_loc.data(), desc_a.data(), w_schur.data(), &one, &n,
-                 z_loc.data(), desc_a.data(), work.data(), &lwork, &iwork_cell, &one, &status);
-        keep();
-        work = {};
-
-        // Process 0 gathers T and Q*Z; elsewhere one-entry placeholders that
-        // the gathers do not write.
-        const std::size_t full_entries = my_proc == 0 ? matrix_entries(n) : 1;
-        std::vector<cplx> z_full(full_entries);
-        std::vector<cplx> t_full(full_entries);
-        redistribute(n, z_loc.data(), desc_a, z_full.data(), desc_a0, calc_grid);
-        redistribute(n, a_loc.data(), desc_a, t_full.data(), desc_a0, calc_grid);
-
-        if (my_proc == 0) {
-            if (eig_val.size() != n) eig_val.resize(n);
-            if (eig_vl.order() != 0 && eig_vl.order() != n) eig_vl.resize(n);
-            if (eig_vr.order() != n) eig_vr.resize(n);
-            if (eig_vl.order() == n) std::copy(z_full.begin(), z_full.end(), eig_vl.data());
-            std::copy(z_full.begin(), z_full.end(), eig_vr.data());
-            // Eigenvectors of T, multiplied by the Schur vectors: eigenvectors
-            // of a, each scaled so its largest |Re|+|Im| is 1.
-            schur_eigenvectors(n, t_full.data(), eig_vl, eig_vr, status);
-            keep();
-            for (int k = 1; k <= n; ++k) eig_val(k) = w_schur[static_cast<std::size_t>(k - 1)];
-        }
+        hessenberg_form(n, p, desc_a, a_loc, z_loc, tau, status, keep);
+        schur_form(n, desc_a, a_loc, z_loc, w_schur, status, keep);
+        eigenvectors_on_root(n, my_proc, calc_grid, desc_a, desc_a0, a_loc, z_loc, w_schur, eig_val, eig_vl,
+                             eig_vr, status, keep);
     }
 
     grids.free();

@@ -15,16 +15,11 @@ using rcwa_zcplx = std::complex<double>;
 void zgetrf_(const int* m, const int* n, rcwa_zcplx* a, const int* lda, int* ipiv, int* info);
 void zgetrs_(const char* trans, const int* n, const int* nrhs, const rcwa_zcplx* a, const int* lda,
              const int* ipiv, rcwa_zcplx* b, const int* ldb, int* info, std::size_t trans_len);
-void zcopy_(const int* n, const rcwa_zcplx* x, const int* incx, rcwa_zcplx* y, const int* incy);
 void zswap_(const int* n, rcwa_zcplx* x, const int* incx, rcwa_zcplx* y, const int* incy);
 void zgemm_(const char* transa, const char* transb, const int* m, const int* n, const int* k,
             const rcwa_zcplx* alpha, const rcwa_zcplx* a, const int* lda, const rcwa_zcplx* b,
             const int* ldb, const rcwa_zcplx* beta, rcwa_zcplx* c, const int* ldc,
             std::size_t transa_len, std::size_t transb_len);
-void ztrevc_(const char* side, const char* howmny, const int* select, const int* n, rcwa_zcplx* t,
-             const int* ldt, rcwa_zcplx* vl, const int* ldvl, rcwa_zcplx* vr, const int* ldvr,
-             const int* mm, int* m, rcwa_zcplx* work, double* rwork, int* info,
-             std::size_t side_len, std::size_t howmny_len);
 void ztrevc3_(const char* side, const char* howmny, const int* select, const int* n, rcwa_zcplx* t,
               const int* ldt, rcwa_zcplx* vl, const int* ldvl, rcwa_zcplx* vr, const int* ldvr,
               const int* mm, int* m, rcwa_zcplx* work, const int* lwork, double* rwork,
@@ -94,6 +89,5 @@ void Cblacs_gridinfo(int icontxt, int* nprow, int* npcol, int* myrow, int* mycol
 void Cblacs_barrier(int icontxt, const char* scope);
 void Cblacs_gridexit(int icontxt);
 void Cblacs_exit(int notdone);
-void Cblacs_abort(int icontxt, int errornum);
 
 }  // extern "C"

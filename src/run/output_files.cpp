@@ -144,102 +144,113 @@ bool all_finite(const double (&v)[n]) {
 
 bool zeroth_order(const order_record& rec) { return rec.i1 == 0 && rec.i2 == 0; }
 
-void write_one_file_records(platform::out_file& f, const run_setup& s, const order_record& rec,
-                            bool& err) {
+// Layouts 0 and 6: reflection and transmission side by side in each record.
+void write_both_sides_records(platform::out_file& f, const run_setup& s, const order_record& rec, bool& err) {
     const int fmt = s.out.i_format;
     const double par = s.cmd.par_value;
     const int i2 = rec.i2, i1 = rec.i1;
     const double r_ges[2] = {rec.r_eff[0] + rec.r_eff[1], rec.r_eff[2] + rec.r_eff[3]};
     const double t_ges[2] = {rec.t_eff[0] + rec.t_eff[1], rec.t_eff[2] + rec.t_eff[3]};
-    const int layout = s.out.layout();
     double v8[8];
+    switch (s.out.i_eff) {
+        case 0:
+            join(rec.r_eff, rec.t_eff, v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            break;
+        case 1:
+            join(rec.r_eff, rec.t_eff, v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            join(rec.r_phase, rec.t_phase, v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            break;
+        case 2:
+            join(rec.r_mod, rec.t_mod, v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            join(rec.r_phase, rec.t_phase, v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            break;
+        case 3:
+            join(rec.r_phase, rec.t_phase, v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            break;
+        case 4: {
+            const double v4[4] = {r_ges[0], r_ges[1], t_ges[0], t_ges[1]};
+            write_order_four(f, fmt, par, i2, i1, v4, err);
+            break;
+        }
+        case 5:
+            if (zeroth_order(rec) && rec.ellipso) {
+                const double v4[4] = {rec.tan_r, rec.cos_r, rec.tan_t, rec.cos_t};
+                write_ellipso(f, fmt, par, v4, err);
+            }
+            break;
+        case 6:
+            amp_values(rec.r_amp, amp_scale(s, true), v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            amp_values(rec.t_amp, amp_scale(s, false), v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            break;
+        default:
+            break;
+    }
+}
 
-    if (layout == 0 || layout == 6) {
-        switch (s.out.i_eff) {
-            case 0:
-                join(rec.r_eff, rec.t_eff, v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                break;
-            case 1:
-                join(rec.r_eff, rec.t_eff, v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                join(rec.r_phase, rec.t_phase, v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                break;
-            case 2:
-                join(rec.r_mod, rec.t_mod, v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                join(rec.r_phase, rec.t_phase, v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                break;
-            case 3:
-                join(rec.r_phase, rec.t_phase, v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                break;
-            case 4: {
-                const double v4[4] = {r_ges[0], r_ges[1], t_ges[0], t_ges[1]};
-                write_order_four(f, fmt, par, i2, i1, v4, err);
-                break;
-            }
-            case 5:
-                if (zeroth_order(rec) && rec.ellipso) {
-                    const double v4[4] = {rec.tan_r, rec.cos_r, rec.tan_t, rec.cos_t};
-                    write_ellipso(f, fmt, par, v4, err);
-                }
-                break;
-            case 6:
-                amp_values(rec.r_amp, amp_scale(s, true), v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                amp_values(rec.t_amp, amp_scale(s, false), v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                break;
-            default:
-                break;
+// Layouts 4 (reflection) and 5 (transmission): one side in each record.
+void write_one_side_records(platform::out_file& f, const run_setup& s, const order_record& rec, bool refl,
+                            bool& err) {
+    const int fmt = s.out.i_format;
+    const double par = s.cmd.par_value;
+    const int i2 = rec.i2, i1 = rec.i1;
+    const auto& eff = refl ? rec.r_eff : rec.t_eff;
+    const auto& phase = refl ? rec.r_phase : rec.t_phase;
+    const auto& mod = refl ? rec.r_mod : rec.t_mod;
+    const double ges[2] = {eff[0] + eff[1], eff[2] + eff[3]};
+    double v8[8];
+    switch (s.out.i_eff) {
+        case 0:
+            write_order_four(f, fmt, par, i2, i1, eff, err);
+            break;
+        case 1:
+            write_order_four(f, fmt, par, i2, i1, eff, err);
+            write_order_four(f, fmt, par, i2, i1, phase, err);
+            break;
+        case 2:
+            write_order_four(f, fmt, par, i2, i1, mod, err);
+            write_order_four(f, fmt, par, i2, i1, phase, err);
+            break;
+        case 3:
+            write_order_four(f, fmt, par, i2, i1, phase, err);
+            break;
+        case 4: {
+            const double v2[2] = {ges[0], ges[1]};
+            write_order_two(f, fmt, par, i2, i1, v2, err);
+            break;
         }
-        return;
-    }
-    if (layout == 4 || layout == 5) {
-        const bool refl = layout == 4;
-        const auto& eff = refl ? rec.r_eff : rec.t_eff;
-        const auto& phase = refl ? rec.r_phase : rec.t_phase;
-        const auto& mod = refl ? rec.r_mod : rec.t_mod;
-        const double* ges = refl ? r_ges : t_ges;
-        switch (s.out.i_eff) {
-            case 0:
-                write_order_four(f, fmt, par, i2, i1, eff, err);
-                break;
-            case 1:
-                write_order_four(f, fmt, par, i2, i1, eff, err);
-                write_order_four(f, fmt, par, i2, i1, phase, err);
-                break;
-            case 2:
-                write_order_four(f, fmt, par, i2, i1, mod, err);
-                write_order_four(f, fmt, par, i2, i1, phase, err);
-                break;
-            case 3:
-                write_order_four(f, fmt, par, i2, i1, phase, err);
-                break;
-            case 4: {
-                const double v2[2] = {ges[0], ges[1]};
-                write_order_two(f, fmt, par, i2, i1, v2, err);
-                break;
+        case 5:
+            if (zeroth_order(rec) && rec.ellipso) {
+                if (refl)
+                    write_param_two(f, fmt, par, rec.tan_r, rec.cos_r, err);
+                else
+                    write_param_two(f, fmt, par, rec.tan_t, rec.cos_t, err);
             }
-            case 5:
-                if (zeroth_order(rec) && rec.ellipso) {
-                    if (refl)
-                        write_param_two(f, fmt, par, rec.tan_r, rec.cos_r, err);
-                    else
-                        write_param_two(f, fmt, par, rec.tan_t, rec.cos_t, err);
-                }
-                break;
-            case 6:
-                amp_values(refl ? rec.r_amp : rec.t_amp, amp_scale(s, refl), v8);
-                write_order_eight(f, fmt, par, i2, i1, v8, err);
-                break;
-            default:
-                break;
-        }
+            break;
+        case 6:
+            amp_values(refl ? rec.r_amp : rec.t_amp, amp_scale(s, refl), v8);
+            write_order_eight(f, fmt, par, i2, i1, v8, err);
+            break;
+        default:
+            break;
     }
+}
+
+// One order's records in the one-file table.
+void write_one_file_records(platform::out_file& f, const run_setup& s, const order_record& rec,
+                            bool& err) {
+    const int layout = s.out.layout();
+    if (layout == 0 || layout == 6)
+        write_both_sides_records(f, s, rec, err);
+    else if (layout == 4 || layout == 5)
+        write_one_side_records(f, s, rec, layout == 4, err);
     // layout 7 and above: the empty record only
 }
 

@@ -9,6 +9,7 @@
 #include "linalg/timing.hpp"
 #include "platform/platform.hpp"
 #include "textio/free_writer.hpp"
+#include "unused/dense.hpp"
 #include "unused/eigen_serial.hpp"
 
 namespace rcwa::linalg {

@@ -232,7 +232,6 @@ TEST(Grid, ShapeAndBlockSize) {
     // order the grids take, whose n^2 still fits the libraries' integers.
     EXPECT_EQ(matrix_entries(50000), 2'500'000'000u);
     EXPECT_EQ(entry_offset(50000, 50000, 50000), 2'499'999'999u);
-    EXPECT_EQ(library_count(4 * matrix_entries(50000)), 2147483647);
     EXPECT_LE(matrix_entries(max_grid_order), 2147483647u);
     EXPECT_GT(matrix_entries(max_grid_order + 1), 2147483647u);
 }

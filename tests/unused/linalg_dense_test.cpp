@@ -93,4 +93,6 @@ TEST(DenseNorm, SinglePrecisionFrobenius) {
         for (int j = 1; j <= m; ++j) s(i, j) = cplx(0, 1e-4);
     s(1, 1) = cplx(1, 0);
     EXPECT_EQ(la::mat_norm(m, s), 1.0f);
+    // A work length past 2^31 entries (not allocated) is capped.
+    EXPECT_EQ(la::library_count(4 * la::matrix_entries(50000)), 2147483647);
 }
