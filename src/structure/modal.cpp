@@ -26,6 +26,15 @@ struct order_k {
 
 order_k order_wave(int o, const order_set& orders) { return {orders.ky(o), orders.kz(o)}; }
 
+// The four blocks of one order in a homogeneous medium of k0^2 eps = kk
+// (grid angle of sine s), the bd_mat columns of uniform_q_blocks.
+void q_blocks(const order_k& k, double s, cplx kk, cplx b[4]) {
+    b[0] = times_i(s * kk - k.ky * k.kz);
+    b[1] = times_i(k.kz * k.kz - kk);
+    b[2] = times_i(kk - k.ky * k.ky);
+    b[3] = -b[0];
+}
+
 double order_kt(const order_k& k, double c, double s) {
     return std::sqrt(k.kz * k.kz + k.ky * k.ky - (k.kz + k.kz) * k.ky * s) / c;
 }
@@ -186,10 +195,9 @@ void uniform_q_blocks(const order_set& orders, double grid_angle, double k0sq, c
         // two such layers in a row would leave a zero row to invert.
         const cplx kk0 = k0sq * eps;
         const cplx kk = kk0 + grazing_shift(order_w(k, c, s, kk0), c, orders.k_unit);
-        out(i, 1) = times_i(s * kk - k.ky * k.kz);
-        out(i, 2) = times_i(k.kz * k.kz - kk);
-        out(i, 3) = times_i(kk - k.ky * k.ky);
-        out(i, 4) = -out(i, 1);
+        cplx b[4];
+        q_blocks(k, s, kk, b);
+        for (int col = 1; col <= 4; ++col) out(i, col) = b[col - 1];
     }
 }
 
@@ -284,11 +292,12 @@ void film_grazing(const order_set& orders, double grid_angle, cplx eps, double k
         const order_k k = order_wave(g.order[static_cast<std::size_t>(r - 1)], orders);
         const cplx sr = s12[static_cast<std::size_t>(r - 1)];
         // x = -(the blocks of uniform_q_blocks), at the film's own K.
-        const cplx x[4] = {-times_i(s * kk - k.ky * k.kz), -times_i(k.kz * k.kz - kk),
-                           -times_i(kk - k.ky * k.ky), times_i(s * kk - k.ky * k.kz)};
+        cplx b[4];
+        q_blocks(k, s, kk, b);
         for (int col = 1; col <= 4; ++col) {
-            g.f12(r, col) = sr * x[col - 1] / (kk * c);
-            g.f21(r, col) = -sr * x[col - 1] / c;
+            const cplx x = -b[col - 1];
+            g.f12(r, col) = sr * x / (kk * c);
+            g.f21(r, col) = -sr * x / c;
         }
     }
 }
